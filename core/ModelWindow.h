@@ -1,0 +1,23 @@
+#ifndef VARNEX_CORE_MODELWINDOW_H
+#define VARNEX_CORE_MODELWINDOW_H
+
+namespace Varnex
+{
+
+// What the model knows of a window: the GUI implements it, batch mode has none (null pointers).
+// The model never includes a toolkit header.
+class ModelWindow
+{
+public:
+   virtual ~ModelWindow() = default;
+   // Reads the model's current values; refreshes at once on the main thread, else posts an update.
+   virtual void SyncFromModel() = 0;
+   // Disabled while the model object is being optimised.
+   virtual void Enable(bool enable) = 0;
+   // The model object is going away: the window must no longer call back into it.
+   virtual void Detach() = 0;
+};
+
+} // namespace Varnex
+
+#endif

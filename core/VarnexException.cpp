@@ -1,0 +1,50 @@
+#include "core/VarnexException.h"
+
+#include <atomic>
+#include <filesystem>
+#include <iostream>
+
+#include "core/SaveAll.h"
+
+namespace Varnex
+{
+
+namespace
+{
+// Keeps an exception raised inside the emergency save from starting another save.
+std::atomic<bool> gSaveInProgress{false};
+} // namespace
+
+std::string EmergencySaveFileName()
+{
+   const std::string stem = "Varnex" + UtcTimeText("%Y-%m-%d_%H-%M-%S");
+   std::string name = stem + ".xml";
+   for (int i = 2; std::filesystem::exists(name); ++i)
+      name = stem + "-" + std::to_string(i) + ".xml";
+   return name;
+}
+
+VarnexException::VarnexException(const std::string& message) : mMessage(message)
+{
+   std::cout << "Tolvane ++ exception thrown!!" << std::endl;
+   std::cout << "  Message: " << message << std::endl;
+   bool expected = false;
+   if (!gSaveInProgress.compare_exchange_strong(expected, true))
+      return;
+   const std::string fileName = EmergencySaveFileName();
+   std::cout << "Attempting to save Varnex++ environment to file:" << fileName << std::endl;
+   bool saved = false;
+   try
+   {
+      saved = XMLCrystFileSaveAll(fileName);
+   }
+   catch (...)
+   {
+      saved = false;
+   }
+   if (!saved)
+      std::cout << "Sorry, failed to save Varnex++ environment" << std::endl;
+   gSaveInProgress = false;
+}
+
+} // namespace Varnex

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "support/TestSupport.h"
+#include "core/InformUser.h"
+#include "core/SaveAll.h"
+#include "core/VarnexException.h"
+
+using namespace Varnex;
+using VarnexTest::CoutCapture;
+using VarnexTest::TempDir;
+
+namespace
+{
+int gSaves = 0;
+
+bool SaveThatThrowsAnotherException(const std::string& fileName)
+{
+   ++gSaves;
+   throw VarnexException("inner failure while saving " + fileName);
+}
+
+bool SaveThatFailsQuietly(const std::string&)
+{
+   ++gSaves;
+   return false;
+}
+
+std::vector<std::filesystem::path> SavedFiles()
+{
+   std::vector<std::filesystem::path> files;
+   for (const auto& entry : std::filesystem::directory_iterator("."))
+      files.push_back(entry.path().filename());
+   std::sort(files.begin(), files.end());
+   return files;
+}
+
+struct RestoreSaveHook
+{
+   ~RestoreSaveHook() { SetSaveAllHook(nullptr); }
+};
+} // namespace
+
+TEST(VarnexException, ReportsAndWritesTheEmergencyFile)
+{
+   TempDir dir;
+   CoutCapture out;
+   const VarnexException e("Crystal::Something(): it failed");
+   EXPECT_STREQ("Crystal::Something(): it failed", e.what());
+
+   const std::regex expected("Tolvane \\+\\+ exception thrown!!\n"
+                             "  Message: Crystal::Something\\(\\): it failed\n"
+                             "Attempting to save Varnex\\+\\+ environment to file:"
+                             "(Varnex[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}\\.xml)\n");
+   std::smatch m;
+   const std::string text = out.str();
+   ASSERT_TRUE(std::regex_match(text, m, expected)) << text;
+   const std::string content = VarnexTest::ReadFile(m[1].str());
+   EXPECT_TRUE(std::regex_match(content, std::regex("<Varnex Date=\"[0-9T:-]+[A-Z]*\">\n</Varnex>\n")))
+       << content;
+   EXPECT_EQ(1u, SavedFiles().size()) << "no temporary file left behind";
+}
+
+TEST(VarnexException, NeverOverwritesAnEarlierEmergencyFileOfTheSameSecond)
+{
+   TempDir dir;
+   CoutCapture out;
+   for (int i = 0; i < 3; ++i)
+      VarnexException("again");
+   const auto files = SavedFiles();
+   // Three saves within at most two distinct seconds must give three distinct files.
+   EXPECT_EQ(3u, files.size());
+}
+
+TEST(VarnexException, ExceptionDuringTheSaveDoesNotStartAnotherSave)
+{
+   TempDir dir;
+   RestoreSaveHook restore;
+   SetSaveAllHook(SaveThatThrowsAnotherException);
+   gSaves = 0;
+   CoutCapture out;
+   VarnexException("outer");
+   EXPECT_EQ(1, gSaves);
+   const std::string text = out.str();
+   EXPECT_NE(std::string::npos, text.find("  Message: outer\n"));
+   EXPECT_NE(std::string::npos,
+             text.find("Tolvane ++ exception thrown!!\n  Message: inner failure while saving Varnex"));
+   EXPECT_EQ(std::string::npos, text.find("Attempting", text.find("inner failure")))
+       << "the inner exception must not save again";
+   EXPECT_NE(std::string::npos, text.find("Sorry, failed to save Varnex++ environment\n"));
+
+   // The guard is released afterwards: the next failure saves again.
+   SetSaveAllHook(SaveThatFailsQuietly);
+   VarnexException("next");
+   EXPECT_EQ(2, gSaves);
+}
+
+TEST(VarnexException, SaveThatCannotWriteIsReported)
+{
+   TempDir dir;
+   RestoreSaveHook restore;
+   SetSaveAllHook(SaveThatFailsQuietly);
+   CoutCapture out;
+   VarnexException("cannot write");
+   EXPECT_NE(std::string::npos, out.str().find("Sorry, failed to save Varnex++ environment\n"));
+}
+
+TEST(WriteFileSafely, KeepsThePreviousFileWhenTheFolderIsNotWritable)
+{
+   TempDir dir;
+   EXPECT_FALSE(WriteFileSafely("no/such/folder/file.xml", [](std::ostream& os) { os << "x"; }));
+   ASSERT_TRUE(WriteFileSafely("file.xml", [](std::ostream& os) { os << "first"; }));
+   EXPECT_THROW(WriteFileSafely("file.xml",
+                                [](std::ostream& os)
+                                {
+                                   os << "partial";
+                                   throw std::runtime_error("writer failed");
+                                }),
+                std::runtime_error);
+   EXPECT_EQ("first", VarnexTest::ReadFile("file.xml"));
+   EXPECT_EQ(1u, SavedFiles().size());
+}
+
+TEST(InformUser, DefaultHookWritesTheTextAndALineEnd)
+{
+   EXPECT_EQ(&DefaultInformUser, gInformUserHook);
+   CoutCapture out;
+   gInformUserHook("Importing data");
+   EXPECT_EQ("Importing data\n", out.str());
+}
