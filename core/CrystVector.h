@@ -21,10 +21,7 @@ public:
       else
          mNumElements = 0;
    }
-   CrystVector(const CrystVector& old) : CrystVector(old.mNumElements)
-   {
-      CopyFrom(old.mpData);
-   }
+   CrystVector(const CrystVector& old) : CrystVector(old.mNumElements) { CopyFrom(old.mpData); }
    CrystVector(CrystVector&& old) noexcept
        : mpData(old.mpData), mNumElements(old.mNumElements), mIsAreference(old.mIsAreference)
    {

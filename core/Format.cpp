@@ -22,7 +22,10 @@ FormatString::FormatString(const std::string& text, unsigned int width)
    mString.resize(width, ' ');
 }
 
-std::ostream& operator<<(std::ostream& os, const FormatString& f) { return os << f.mString; }
+std::ostream& operator<<(std::ostream& os, const FormatString& f)
+{
+   return os << f.mString;
+}
 
 template <class T>
 FormatVertVector<T>::FormatVertVector(const CrystVector<T>& c1, const CrystVector<T>& c2,
@@ -91,8 +94,7 @@ FormatVertVectorHKLFloats<T>::FormatVertVectorHKLFloats(
 {
 }
 
-template <class T>
-std::ostream& operator<<(std::ostream& os, const FormatVertVectorHKLFloats<T>& f)
+template <class T> std::ostream& operator<<(std::ostream& os, const FormatVertVectorHKLFloats<T>& f)
 {
    if (f.mColumns.empty())
       return os;

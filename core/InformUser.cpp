@@ -7,6 +7,9 @@ namespace Varnex
 
 InformUserFunction gInformUserHook = DefaultInformUser;
 
-void DefaultInformUser(const std::string& text) { std::cout << text << std::endl; }
+void DefaultInformUser(const std::string& text)
+{
+   std::cout << text << std::endl;
+}
 
 } // namespace Varnex

@@ -56,7 +56,10 @@ int VarnexRand()
    return static_cast<int>(gGenerator.Next() >> 17);
 }
 
-void SeedRandom(unsigned int seed) { gGenerator.Seed(seed); }
+void SeedRandom(unsigned int seed)
+{
+   gGenerator.Seed(seed);
+}
 
 void SeedRandomFromTimeOnce()
 {

@@ -10,7 +10,10 @@ constexpr int VARNEX_RAND_MAX = 32767;
 int VarnexRand();
 
 // A uniform draw in [0, 1].
-inline float RandomUniform() { return static_cast<float>(VarnexRand()) / VARNEX_RAND_MAX; }
+inline float RandomUniform()
+{
+   return static_cast<float>(VarnexRand()) / VARNEX_RAND_MAX;
+}
 
 // Seeds the generator; tests use it for reproducible runs.
 void SeedRandom(unsigned int seed);

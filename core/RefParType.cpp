@@ -43,7 +43,8 @@ const RefParType* const gParTypeOccupancy = new RefParType(gParTypeScatterer, "O
 const RefParType* const gParTypeScatteringPower = new RefParType(gRootParType, "Scattering Power");
 const RefParType* const gParTypeResonant =
     new RefParType(gParTypeScatteringPower, "Resonant Scatt.");
-const RefParType* const gParTypeTemperature = new RefParType(gParTypeScatteringPower, "Temperature");
+const RefParType* const gParTypeTemperature =
+    new RefParType(gParTypeScatteringPower, "Temperature");
 const RefParType* const gParTypeIsotropic = new RefParType(gParTypeTemperature, "Isotropic");
 const RefParType* const gParTypeAnisotropic = new RefParType(gParTypeIsotropic, "Anisotropic");
 

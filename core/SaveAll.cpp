@@ -12,20 +12,23 @@ namespace
 {
 bool WriteRootElementOnly(const std::string& fileName)
 {
-   return WriteFileSafely(fileName,
-                          [](std::ostream& os)
-                          {
-                             os << "<Varnex Date=\"" << UtcTimeText("%Y-%m-%dT%H:%M:%S%Z")
-                                << "\">\n</Varnex>\n";
-                          });
+   return WriteFileSafely(
+       fileName, [](std::ostream& os)
+       { os << "<Varnex Date=\"" << UtcTimeText("%Y-%m-%dT%H:%M:%S%Z") << "\">\n</Varnex>\n"; });
 }
 
 SaveAllFunction gSaveAllHook = WriteRootElementOnly;
 } // namespace
 
-void SetSaveAllHook(SaveAllFunction hook) { gSaveAllHook = hook ? hook : WriteRootElementOnly; }
+void SetSaveAllHook(SaveAllFunction hook)
+{
+   gSaveAllHook = hook ? hook : WriteRootElementOnly;
+}
 
-bool XMLCrystFileSaveAll(const std::string& fileName) { return gSaveAllHook(fileName); }
+bool XMLCrystFileSaveAll(const std::string& fileName)
+{
+   return gSaveAllHook(fileName);
+}
 
 bool WriteFileSafely(const std::string& fileName, const std::function<void(std::ostream&)>& write)
 {

@@ -2,8 +2,8 @@
 
 #include <sstream>
 
-#include "support/TestSupport.h"
 #include "core/CrystVector.h"
+#include "support/TestSupport.h"
 
 using namespace Varnex;
 

@@ -3,10 +3,10 @@
 #include <filesystem>
 #include <regex>
 
-#include "support/TestSupport.h"
 #include "core/InformUser.h"
 #include "core/SaveAll.h"
 #include "core/VarnexException.h"
+#include "support/TestSupport.h"
 
 using namespace Varnex;
 using VarnexTest::CoutCapture;
@@ -50,15 +50,17 @@ TEST(VarnexException, ReportsAndWritesTheEmergencyFile)
    const VarnexException e("Crystal::Something(): it failed");
    EXPECT_STREQ("Crystal::Something(): it failed", e.what());
 
-   const std::regex expected("Tolvane \\+\\+ exception thrown!!\n"
-                             "  Message: Crystal::Something\\(\\): it failed\n"
-                             "Attempting to save Varnex\\+\\+ environment to file:"
-                             "(Varnex[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}\\.xml)\n");
+   const std::regex expected(
+       "Tolvane \\+\\+ exception thrown!!\n"
+       "  Message: Crystal::Something\\(\\): it failed\n"
+       "Attempting to save Varnex\\+\\+ environment to file:"
+       "(Varnex[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}\\.xml)\n");
    std::smatch m;
    const std::string text = out.str();
    ASSERT_TRUE(std::regex_match(text, m, expected)) << text;
    const std::string content = VarnexTest::ReadFile(m[1].str());
-   EXPECT_TRUE(std::regex_match(content, std::regex("<Varnex Date=\"[0-9T:-]+[A-Z]*\">\n</Varnex>\n")))
+   EXPECT_TRUE(
+       std::regex_match(content, std::regex("<Varnex Date=\"[0-9T:-]+[A-Z]*\">\n</Varnex>\n")))
        << content;
    EXPECT_EQ(1u, SavedFiles().size()) << "no temporary file left behind";
 }
@@ -85,8 +87,9 @@ TEST(VarnexException, ExceptionDuringTheSaveDoesNotStartAnotherSave)
    EXPECT_EQ(1, gSaves);
    const std::string text = out.str();
    EXPECT_NE(std::string::npos, text.find("  Message: outer\n"));
-   EXPECT_NE(std::string::npos,
-             text.find("Tolvane ++ exception thrown!!\n  Message: inner failure while saving Varnex"));
+   EXPECT_NE(
+       std::string::npos,
+       text.find("Tolvane ++ exception thrown!!\n  Message: inner failure while saving Varnex"));
    EXPECT_EQ(std::string::npos, text.find("Attempting", text.find("inner failure")))
        << "the inner exception must not save again";
    EXPECT_NE(std::string::npos, text.find("Sorry, failed to save Varnex++ environment\n"));

@@ -9,7 +9,10 @@ namespace VarnexTest
 
 CoutCapture::CoutCapture() : mpOld(std::cout.rdbuf(mBuffer.rdbuf())) {}
 
-CoutCapture::~CoutCapture() { std::cout.rdbuf(mpOld); }
+CoutCapture::~CoutCapture()
+{
+   std::cout.rdbuf(mpOld);
+}
 
 TempDir::TempDir() : mOldCwd(std::filesystem::current_path())
 {
