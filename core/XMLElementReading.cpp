@@ -66,9 +66,20 @@ void XMLSkipElement(std::istream& is, const XMLCrystTag& element)
 std::string XMLReadText(std::istream& is)
 {
    std::string raw;
-   int c;
-   while ((c = is.peek()) != std::char_traits<char>::eof() && c != '<')
-      raw += static_cast<char>(is.get());
+   // Straight from the buffer: reflection and point lists can be long.
+   const std::istream::sentry ok(is, true);
+   if (!ok)
+      return raw;
+   std::streambuf& buffer = *is.rdbuf();
+   for (int c = buffer.sgetc(); c != '<'; c = buffer.snextc())
+   {
+      if (c == std::char_traits<char>::eof())
+      {
+         is.setstate(std::ios::eofbit);
+         break;
+      }
+      raw += static_cast<char>(c);
+   }
    return XMLDecode(raw);
 }
 
