@@ -18,6 +18,17 @@ public:
    virtual void Detach() = 0;
 };
 
+// The window of a registry: it holds the windows of the listed objects.
+class RegistryWindow : public ModelWindow
+{
+public:
+   // Takes an object's new window in, shown or hidden as the list is, and lays itself out again.
+   virtual void Add(ModelWindow* objectWindow) = 0;
+   // Takes an object's window out and destroys it; the destroyed window detaches itself from its
+   // object.
+   virtual void Remove(ModelWindow* objectWindow) = 0;
+};
+
 } // namespace Varnex
 
 #endif

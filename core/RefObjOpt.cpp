@@ -1,0 +1,60 @@
+#include "core/RefObjOpt.h"
+
+namespace Varnex
+{
+
+WXFieldOptionFactory gWXFieldOptionFactory = nullptr;
+
+RefObjOpt::RefObjOpt(const RefObjOpt& old)
+    : mNbChoice(old.mNbChoice), mChoice(old.mChoice), mpName(old.mpName),
+      mpChoiceNames(old.mpChoiceNames), mClock(old.mClock)
+{
+}
+
+RefObjOpt& RefObjOpt::operator=(const RefObjOpt& old)
+{
+   mNbChoice = old.mNbChoice;
+   mChoice = old.mChoice;
+   mpName = old.mpName;
+   mpChoiceNames = old.mpChoiceNames;
+   mClock = old.mClock;
+   return *this;
+}
+
+RefObjOpt::~RefObjOpt()
+{
+   if (mpWXField != nullptr)
+      mpWXField->Detach();
+}
+
+void RefObjOpt::Init(int nbChoice, const std::string* name, const std::string* choiceNames)
+{
+   mNbChoice = nbChoice;
+   mpName = name;
+   mpChoiceNames = choiceNames;
+   mChoice = 0;
+}
+
+void RefObjOpt::SetChoice(int choice)
+{
+   if (choice == mChoice)
+      return;
+   mChoice = choice;
+   mClock.Tick();
+}
+
+const std::string& RefObjOpt::GetName() const
+{
+   static const std::string noName;
+   return mpName != nullptr ? *mpName : noName;
+}
+
+ModelWindow* RefObjOpt::WXCreate(ModelWindow* parent)
+{
+   if (gWXFieldOptionFactory == nullptr)
+      return nullptr;
+   mpWXField = gWXFieldOptionFactory(parent, -1, *this);
+   return mpWXField;
+}
+
+} // namespace Varnex

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "core/Random.h"
+#include "core/RefinableObj.h"
+
+// Every allocation of this test program goes through these, so a test can count the
+// allocations made by the code it runs.
+namespace
+{
+std::atomic<long> gNbAllocation{0};
+
+void* CountedAllocation(std::size_t size)
+{
+   ++gNbAllocation;
+   if (void* p = std::malloc(size == 0 ? 1 : size))
+      return p;
+   throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t size)
+{
+   return CountedAllocation(size);
+}
+void* operator new[](std::size_t size)
+{
+   return CountedAllocation(size);
+}
+void operator delete(void* p) noexcept
+{
+   std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+   std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+   std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+   std::free(p);
+}
+
+using namespace Varnex;
+
+TEST(PerTrialOperations, AllocateNothingOnceARunHasStarted)
+{
+   float values[12];
+   RefinableObjClock clock;
+   RefinableObj power, scatterer, top, gatherer;
+   RefinableObj* owners[3] = {&top, &scatterer, &power};
+   const RefParType* types[3] = {gParTypeTranslationX, gParTypeOrientation, gParTypeIsotropic};
+   for (int i = 0; i < 12; ++i)
+   {
+      values[i] = 0.5f;
+      RefinablePar par("p" + std::to_string(i), &values[i], 0, 1, types[i % 3], i % 2, i % 4 == 0,
+                       i == 5, true, true, 1, 1);
+      par.AttachClock(clock);
+      owners[i % 3]->AddPar(par);
+   }
+   top.AddSubObject(scatterer);
+   top.AddSubObject(power);
+   scatterer.AddSubObject(power);
+   gatherer.SetDeleteParamsOnDestroy(false);
+   for (RefinableObj* o : owners)
+   {
+      o->UpdateFreeParIndex();
+      gatherer.AddPar(*o);
+   }
+   gatherer.UpdateFreeParIndex();
+   const unsigned long best = gatherer.CreateParamSet("Best");
+   const unsigned long last = gatherer.CreateParamSet("Last");
+   const unsigned long own = top.CreateParamSet("own");
+   SeedRandom(1);
+
+   const long before = gNbAllocation;
+   float cost = 0;
+   for (int trial = 0; trial < 1000; ++trial)
+   {
+      top.ClearRandomMoveFlag();
+      top.RandomMove(2, gRootParType);
+      cost += top.GetLogLikelihood();
+      if (trial % 3 == 0)
+      {
+         gatherer.SaveParamSet(last);
+         top.SaveParamSet(own);
+      }
+      else
+         gatherer.RestoreParamSet(last);
+      if (trial % 100 == 0)
+         gatherer.SaveParamSet(best);
+   }
+   gatherer.RestoreParamSet(best);
+   top.RestoreParamSet(own);
+   EXPECT_EQ(0, gNbAllocation - before);
+   EXPECT_EQ(0, cost);
+   EXPECT_NE(0.5f, values[0]) << "the trials did move the parameters";
+
+   const long counted = gNbAllocation;
+   top.CreateParamSet("one more");
+   EXPECT_GT(gNbAllocation, counted) << "the counter does see the model's allocations";
+}
