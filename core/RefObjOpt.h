@@ -1,6 +1,7 @@
 #ifndef VARNEX_CORE_REFOBJOPT_H
 #define VARNEX_CORE_REFOBJOPT_H
 
+#include <iosfwd>
 #include <string>
 
 #include "core/ModelWindow.h"
@@ -10,6 +11,7 @@ namespace Varnex
 {
 
 class RefObjOpt;
+class XMLCrystTag;
 
 // Builds the choice field of an option; set by the GUI.
 using WXFieldOptionFactory = ModelWindow* (*)(ModelWindow* parent, int id, RefObjOpt& option);
@@ -37,6 +39,12 @@ public:
    const std::string& GetName() const;
    const std::string& GetChoiceName(int i) const { return mpChoiceNames[i]; }
    const RefinableObjClock& GetClock() const { return mClock; }
+
+   // The empty "Option" element, without line end: the caller adds it.
+   void XMLOutput(std::ostream& os, int indent) const;
+   // Applies the "Choice" of the element whose tag the parent read; a choice that is not one of
+   // the option's is reported and ignored.
+   void XMLInput(std::istream& is, const XMLCrystTag& tag);
 
    // Creates the option's field (id -1) under the parent; null when no GUI is present.
    ModelWindow* WXCreate(ModelWindow* parent);

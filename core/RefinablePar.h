@@ -1,6 +1,7 @@
 #ifndef VARNEX_CORE_REFINABLEPAR_H
 #define VARNEX_CORE_REFINABLEPAR_H
 
+#include <iosfwd>
 #include <string>
 
 #include "core/ModelWindow.h"
@@ -11,6 +12,7 @@ namespace Varnex
 {
 
 class RefinablePar;
+class XMLCrystTag;
 
 // Builds the window field of a parameter (label, width, refine box, limits box); set by the GUI.
 using WXFieldRefParFactory = ModelWindow* (*)(ModelWindow* parent, const std::string& label,
@@ -79,6 +81,14 @@ public:
    void CopyAttributes(const RefinablePar& old);
 
    void Print() const;
+
+   // The "Par" element on one line, without line end: the caller adds it. Limits and value are
+   // in display units, with 9 significant digits so that they read back unchanged.
+   void XMLOutput(std::ostream& os, const std::string& name, int indent) const;
+   void XMLOutput(std::ostream& os, int indent) const;
+   // Reads the element whose opening tag the parent read (and chose this parameter by its
+   // "Name"), up to and including its end tag.
+   void XMLInput(std::istream& is, const XMLCrystTag& tag);
 
    // Several parameters may share one clock; the clock is owned elsewhere.
    void AttachClock(RefinableObjClock& clock) { mpClock = &clock; }

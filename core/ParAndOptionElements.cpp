@@ -1,0 +1,131 @@
+#include <iostream>
+#include <locale>
+#include <sstream>
+
+#include "core/RefObjOpt.h"
+#include "core/RefinablePar.h"
+#include "core/XMLCrystTag.h"
+#include "core/XMLElementReading.h"
+
+namespace Varnex
+{
+
+namespace
+{
+// Nine significant digits give back the same float.
+std::string FloatText(float value)
+{
+   std::ostringstream os;
+   os.imbue(std::locale::classic());
+   os.precision(9);
+   os << value;
+   return os.str();
+}
+
+void ReportBadAttribute(const std::string& element, const std::string& owner,
+                        const std::string& attribute, const std::string& value)
+{
+   std::cout << "XML: \"" << element << "\" " << owner << ": \"" << value << "\" is not a valid \""
+             << attribute << "\"; ignored" << std::endl;
+}
+
+bool ParseFlag(const std::string& text, bool& flag)
+{
+   int value = 0;
+   if (!XMLParseNumber(text, value) || (value != 0 && value != 1))
+      return false;
+   flag = value == 1;
+   return true;
+}
+} // namespace
+
+void RefinablePar::XMLOutput(std::ostream& os, const std::string& name, int indent) const
+{
+   XMLWriteIndent(os, indent);
+   XMLCrystTag tag("Par");
+   tag.AddAttribute("Refined", mIsFixed ? "0" : "1");
+   tag.AddAttribute("Limited", mIsLimited ? "1" : "0");
+   tag.AddAttribute("Min", FloatText(GetDisplayMin()));
+   tag.AddAttribute("Max", FloatText(GetDisplayMax()));
+   tag.AddAttribute("Name", name);
+   os << tag << FloatText(GetDisplayValue());
+   tag.SetIsEndTag(true);
+   os << tag;
+}
+
+void RefinablePar::XMLOutput(std::ostream& os, int indent) const
+{
+   XMLOutput(os, mName, indent);
+}
+
+void RefinablePar::XMLInput(std::istream& is, const XMLCrystTag& tag)
+{
+   for (unsigned int i = 0; i < tag.GetNbAttribute(); ++i)
+   {
+      const std::string& attribute = tag.GetAttributeName(i);
+      const std::string& text = tag.GetAttributeValue(i);
+      bool flag = false;
+      float number = 0;
+      bool valid = true;
+      if (attribute == "Refined" || attribute == "Limited" || attribute == "Periodic")
+         valid = ParseFlag(text, flag);
+      else if (attribute == "Min" || attribute == "Max")
+         valid = XMLParseNumber(text, number);
+      if (!valid)
+      {
+         ReportBadAttribute("Par", mName, attribute, text);
+         continue;
+      }
+      if (attribute == "Refined")
+         SetFixed(!flag);
+      else if (attribute == "Limited")
+         SetLimited(flag);
+      else if (attribute == "Min")
+         SetDisplayMin(number);
+      else if (attribute == "Max")
+         SetDisplayMax(number);
+      else if (attribute == "Periodic")
+         // The parameter's own period: an angle wraps at 2 pi, not at 1.
+         SetPeriodic(flag, mPeriod);
+   }
+   // An empty element has no value and no end tag: the next tag belongs to the parent.
+   if (tag.IsEmptyTag())
+      return;
+   const std::vector<float> values = XMLReadNumbers<float>(is, tag);
+   if (values.empty())
+      std::cout << "XML: \"Par\" " << mName << " holds no value; the parameter keeps its value"
+                << std::endl;
+   else
+      SetDisplayValue(values[0]);
+}
+
+void RefObjOpt::XMLOutput(std::ostream& os, int indent) const
+{
+   XMLWriteIndent(os, indent);
+   XMLCrystTag tag("Option", false, true);
+   tag.AddAttribute("Name", GetName());
+   tag.AddAttribute("Choice", std::to_string(mChoice));
+   const bool named = mpChoiceNames != nullptr && mChoice >= 0 && mChoice < mNbChoice;
+   tag.AddAttribute("ChoiceName", named ? GetChoiceName(mChoice) : std::string());
+   os << tag;
+}
+
+void RefObjOpt::XMLInput(std::istream&, const XMLCrystTag& tag)
+{
+   for (unsigned int i = 0; i < tag.GetNbAttribute(); ++i)
+   {
+      if (tag.GetAttributeName(i) != "Choice")
+         continue;
+      const std::string& text = tag.GetAttributeValue(i);
+      int choice = 0;
+      if (!XMLParseNumber(text, choice))
+         ReportBadAttribute("Option", GetName(), "Choice", text);
+      else if (choice < 0 || choice >= mNbChoice)
+         std::cout << "XML: \"Option\" " << GetName() << ": choice " << choice
+                   << " is not one of its " << mNbChoice << " choices; ignored" << std::endl;
+      else
+         SetChoice(choice);
+   }
+}
+
+} // namespace Varnex
