@@ -1,0 +1,38 @@
+#ifndef VARNEX_DIFFRACTION_GEOMSTRUCTFACTORKERNEL_H
+#define VARNEX_DIFFRACTION_GEOMSTRUCTFACTORKERNEL_H
+
+namespace Varnex
+{
+
+// How closely the kernel evaluates cos and sin of a phase. Both reduce the phase to the nearest
+// turn first, so neither loses accuracy on large indices beyond the float rounding of the phase
+// itself (about (|h|+|k|+|l|) * 3e-8 turns).
+// - Exact: |error| <= 1e-6 on cos and sin, as good as the float phase allows.
+// - Fast: |error| <= 5e-5 on cos and 1e-5 on sin; a few operations fewer per term, and still
+//   far inside the 2*pi*1e-4*(|h|+|k|+|l|) of a phase quantised to 1/10000 of a turn.
+enum class PhaseAccuracy
+{
+   Exact,
+   Fast
+};
+
+// The bounds above, for tests and for callers that propagate them.
+constexpr float kExactTrigError = 1e-6f;
+constexpr float kFastCosError = 5e-5f;
+constexpr float kFastSinError = 1e-5f;
+
+// For reflections i < nbRefl (h, k, l integral values stored as floats) and points j < nbPoint
+// (fractional x, y, z and a weight w), stores
+//    a[i] = sum_j w_j cos(2 pi (h_i x_j + k_i y_j + l_i z_j))
+// and, when b is not null, b[i] = the same sum with sin. Coordinates taken to [-1/2, 1/2] by the
+// caller keep the phase, and its rounding, smallest; any coordinates below 1e5 work. The
+// reflections are processed in blocks held in vector registers, so every point is read once per
+// block; on x86-64 processors with AVX2 and FMA the blocks are 8 floats wide, elsewhere the
+// compiler's generic vectors are used.
+void SumGeomStructFactor(const float* h, const float* k, const float* l, long nbRefl,
+                         const float* x, const float* y, const float* z, const float* w,
+                         long nbPoint, PhaseAccuracy accuracy, float* a, float* b);
+
+} // namespace Varnex
+
+#endif

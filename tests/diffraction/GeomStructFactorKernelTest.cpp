@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "diffraction/GeomStructFactorKernel.h"
+
+using namespace Varnex;
+
+namespace
+{
+struct Points
+{
+   std::vector<float> x, y, z, w;
+};
+
+// Deterministic, irregular values: coordinates partly outside [-1/2, 1/2] and one weight
+// negative, indices up to 60 in magnitude.
+Points MakePoints(long n)
+{
+   Points p;
+   for (long j = 0; j < n; ++j)
+   {
+      p.x.push_back(std::fmod(0.1373f * j + 0.05f, 2.4f) - 0.9f);
+      p.y.push_back(std::fmod(0.2917f * j + 0.31f, 1.f));
+      p.z.push_back(std::fmod(0.3771f * j + 0.77f, 1.7f) - 0.2f);
+      p.w.push_back(j == 3 ? -0.5f : 0.25f + 0.01f * j);
+   }
+   return p;
+}
+
+void MakeIndices(long n, std::vector<float>& h, std::vector<float>& k, std::vector<float>& l)
+{
+   for (long i = 0; i < n; ++i)
+   {
+      h.push_back(static_cast<float>((i * 7) % 121 - 60));
+      k.push_back(static_cast<float>((i * 5) % 17 - 8));
+      l.push_back(static_cast<float>((i * 3) % 25 - 12));
+   }
+}
+} // namespace
+
+// Every block length and its tail, both accuracies, with and without the sine sum, against a
+// double-precision sum; the tolerance is the stated trig bound plus the float rounding of the
+// phase, which grows with the indices.
+TEST(GeomStructFactorKernel, MatchesDirectSumWithinStatedBounds)
+{
+   const Points p = MakePoints(37);
+   double sumW = 0;
+   for (float w : p.w)
+      sumW += std::fabs(w);
+   for (long n : {1L, 7L, 15L, 16L, 17L, 33L, 250L})
+   {
+      std::vector<float> h, k, l;
+      MakeIndices(n, h, k, l);
+      for (PhaseAccuracy accuracy : {PhaseAccuracy::Exact, PhaseAccuracy::Fast})
+         for (bool withSin : {false, true})
+         {
+            std::vector<float> a(n, 99.f), b(n, 99.f);
+            SumGeomStructFactor(h.data(), k.data(), l.data(), n, p.x.data(), p.y.data(), p.z.data(),
+                                p.w.data(), static_cast<long>(p.w.size()), accuracy, a.data(),
+                                withSin ? b.data() : nullptr);
+            const bool fast = accuracy == PhaseAccuracy::Fast;
+            for (long i = 0; i < n; ++i)
+            {
+               double refA = 0, refB = 0;
+               for (std::size_t j = 0; j < p.w.size(); ++j)
+               {
+                  const double phase =
+                      2 * M_PI *
+                      (h[i] * static_cast<double>(p.x[j]) + k[i] * static_cast<double>(p.y[j]) +
+                       l[i] * static_cast<double>(p.z[j]));
+                  refA += p.w[j] * std::cos(phase);
+                  refB += p.w[j] * std::sin(phase);
+               }
+               const double phaseError =
+                   2 * M_PI * (std::fabs(h[i]) + std::fabs(k[i]) + std::fabs(l[i])) * 1.2e-7;
+               const double tolCos = sumW * ((fast ? kFastCosError : kExactTrigError) + phaseError);
+               const double tolSin = sumW * ((fast ? kFastSinError : kExactTrigError) + phaseError);
+               EXPECT_NEAR(refA, a[i], tolCos) << "n=" << n << " i=" << i << " fast=" << fast;
+               if (withSin)
+                  EXPECT_NEAR(refB, b[i], tolSin) << "n=" << n << " i=" << i << " fast=" << fast;
+               else
+                  EXPECT_EQ(99.f, b[i]);
+            }
+         }
+   }
+}
+
+TEST(GeomStructFactorKernel, NoPointsGiveZeroAndNoReflectionsTouchNothing)
+{
+   std::vector<float> h{1, 2, 3}, k{0, 1, 0}, l{0, 0, 1}, a(3, 5.f), b(3, 5.f);
+   SumGeomStructFactor(h.data(), k.data(), l.data(), 3, nullptr, nullptr, nullptr, nullptr, 0,
+                       PhaseAccuracy::Exact, a.data(), b.data());
+   for (long i = 0; i < 3; ++i)
+   {
+      EXPECT_EQ(0.f, a[i]);
+      EXPECT_EQ(0.f, b[i]);
+   }
+   const float x = 0.1f, w = 1.f;
+   SumGeomStructFactor(h.data(), k.data(), l.data(), 0, &x, &x, &x, &w, 1, PhaseAccuracy::Exact,
+                       a.data(), b.data());
+   EXPECT_EQ(0.f, a[0]);
+}
