@@ -1,12 +1,15 @@
 #ifndef VARNEX_CRYSTAL_SCATTERINGPOWERSPHERE_H
 #define VARNEX_CRYSTAL_SCATTERINGPOWERSPHERE_H
 
+#include <iosfwd>
 #include <string>
 
 #include "crystal/ScatteringPower.h"
 
 namespace Varnex
 {
+
+class XMLCrystTag;
 
 // A uniform spherical shell of scattering matter of radius R (a fullerene seen as one
 // scattering centre): f(s) = sin(2 pi R s) / (2 pi R s), 1 at s = 0, for every radiation, with
@@ -30,6 +33,10 @@ public:
    float GetRadius() const override { return mRadius; }
    void InitRefParList() override;
    void Print() const override {}
+   // The element "ScatteringPowerSphere": name, the "Radius" and "Biso" parameters, the colour.
+   void XMLOutput(std::ostream& os, int indent) const override;
+   // Radius, Biso and colour go back to their defaults, then take what the element holds.
+   void XMLInput(std::istream& is, const XMLCrystTag& tag) override;
 
 private:
    float mRadius = 3.56f; // Angstrom

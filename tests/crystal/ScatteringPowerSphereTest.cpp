@@ -121,3 +121,80 @@ TEST(ScatteringPowerSphere, InitKeepsTheParameters)
    EXPECT_EQ(4.2f, radius->GetValue());
    EXPECT_EQ(0.3f, sphere->GetPar("Biso")->GetValue());
 }
+
+TEST(ScatteringPowerSphere, WritesItsElement)
+{
+   auto sphere = QuietSphere();
+   std::ostringstream os;
+   sphere->XMLOutput(os, 1);
+   EXPECT_EQ("  <ScatteringPowerSphere Name=\"C60\">\n"
+             "    <Par Refined=\"0\" Limited=\"1\" Min=\"3\" Max=\"5\" "
+             "Name=\"Radius\">3.55999994</Par>\n"
+             "    <Par Refined=\"0\" Limited=\"1\" Min=\"0.100000001\" Max=\"5\" "
+             "Name=\"Biso\">1</Par>\n"
+             "    <RGBColour>0.2 0.2 0.2</RGBColour>\n"
+             "  </ScatteringPowerSphere>\n",
+             os.str());
+}
+
+TEST(ScatteringPowerSphere, ReadsBackWhatItWrote)
+{
+   auto written = QuietSphere();
+   written->Init("Buckyball \"big\"", 4.125f, 2.25f);
+   written->SetColourRGB(0.1f, 0.75f, 1.f);
+   RefinablePar& radius = *written->GetPar("Radius");
+   radius.SetFixed(false);
+   radius.SetDisplayMin(3.5f);
+   std::ostringstream os;
+   written->XMLOutput(os, 0);
+
+   auto read = QuietSphere();
+   std::istringstream is(os.str());
+   const XMLCrystTag opening(is);
+   VarnexTest::CoutCapture out;
+   read->XMLInput(is, opening);
+   EXPECT_NE(std::string::npos, out.str().find("Name=\"Radius\">")) << out.str();
+   EXPECT_EQ(written->GetName(), read->GetName());
+   EXPECT_EQ(4.125f, read->GetRadius());
+   EXPECT_EQ(2.25f, read->GetBiso());
+   for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(written->GetColourRGB()[i], read->GetColourRGB()[i]);
+   const RefinablePar& readRadius = *read->GetPar("Radius");
+   EXPECT_FALSE(readRadius.IsFixed());
+   EXPECT_EQ(3.5f, readRadius.GetMin());
+   EXPECT_TRUE(read->GetPar("Biso")->IsFixed());
+   std::ostringstream again;
+   read->XMLOutput(again, 0);
+   EXPECT_EQ(os.str(), again.str());
+}
+
+TEST(ScatteringPowerSphere, ReadingResetsToDefaultsAndSkipsWhatItDoesNotKnow)
+{
+   auto sphere = QuietSphere();
+   sphere->Init("Old", 4.5f, 3.f);
+   sphere->SetColourRGB(1.f, 0.f, 0.f);
+   std::istringstream is("<ScatteringPowerSphere Name=\"Shell\" Symbol=\"C\">"
+                         "<Other><Par Name=\"Radius\">4.9</Par></Other>"
+                         "<Par Name=\"Occupancy\">0.5</Par>"
+                         "<Par Name=\"Biso\">0.5</Par>"
+                         "</ScatteringPowerSphere><Next/>");
+   const XMLCrystTag opening(is);
+   {
+      VarnexTest::CoutCapture quiet;
+      sphere->XMLInput(is, opening);
+   }
+   EXPECT_EQ("Shell", sphere->GetName());
+   EXPECT_EQ(3.56f, sphere->GetRadius());
+   EXPECT_EQ(0.5f, sphere->GetBiso());
+   for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(0.2f, sphere->GetColourRGB()[i]);
+   const XMLCrystTag next(is);
+   EXPECT_EQ("Next", next.GetName());
+
+   std::istringstream empty("<ScatteringPowerSphere Name=\"Bare\"/>");
+   const XMLCrystTag bare(empty);
+   sphere->XMLInput(empty, bare);
+   EXPECT_EQ("Bare", sphere->GetName());
+   EXPECT_EQ(3.56f, sphere->GetRadius());
+   EXPECT_EQ(1.f, sphere->GetBiso());
+}

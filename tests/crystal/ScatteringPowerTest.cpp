@@ -187,6 +187,13 @@ TEST(ScatteringPowerAtom, TemperatureFactor)
    // (-1, 2, 3): 0.01 + 0.08 + 0.27 + 2 (-0.004 - 0.003 + 0.006) = 0.358.
    p.SetAnisotropic({0.01f, 0.02f, 0.03f, 0.002f, 0.001f, 0.001f});
    EXPECT_NEAR(std::exp(-0.358), p.GetTemperatureFactor(data)(4), 1e-6);
+
+   // A copy takes the anisotropic state along, and the occupancy index, not the element data.
+   TestPower copy("N", "N");
+   copy.CopyFrom(p);
+   EXPECT_NEAR(std::exp(-0.358), copy.GetTemperatureFactor(data)(4), 1e-6);
+   EXPECT_EQ(6, copy.GetDynamicalOccupancyIndex());
+   EXPECT_EQ(7, copy.GetAtomicNumber());
 }
 
 TEST(ScatteringPowerAtom, ResonantTermsPerRadiation)
