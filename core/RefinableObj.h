@@ -153,6 +153,12 @@ public:
    // Forgets the window without deleting it (the window calls this when it is destroyed first).
    void WXDetach() { mpWXWindow = nullptr; }
 
+protected:
+   // For overrides that make a move of their own instead of the base's (a crystal swapping two
+   // scatterers): the object has moved in this trial.
+   bool IsRandomMoveDone() const { return mRandomMoveIsDone; }
+   void SetRandomMoveDone() { mRandomMoveIsDone = true; }
+
 private:
    using ParamSet = std::pair<CrystVector<float>, std::string>;
    const ParamSet& FindParamSet(unsigned long id) const;
