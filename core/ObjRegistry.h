@@ -7,12 +7,9 @@
 
 #include "core/ModelWindow.h"
 #include "core/RefinableObjClock.h"
+#include "core/StartupOrder.h"
 #include "core/VarnexException.h"
 
-// Program-wide registries are defined with this attribute: they are then built before every
-// ordinary static object of any translation unit and destroyed after all of them, so an object
-// created or destroyed during static initialisation or at exit always finds its registries.
-#define VARNEX_REGISTRY_STARTUP [[gnu::init_priority(101)]]
 
 namespace Varnex
 {

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <iostream>
 #include <locale>
 #include <sstream>
@@ -20,6 +21,30 @@ std::string FloatText(float value)
    os.precision(9);
    os << value;
    return os.str();
+}
+
+// A value is written in display units (value x scale) with the fewest digits that read back,
+// through ReadDisplayValue, to the very same float, so a saved configuration reloads exactly.
+float ReadDisplayValue(double display, float scale)
+{
+   return static_cast<float>(display / static_cast<double>(scale));
+}
+
+std::string DisplayText(float value, float scale)
+{
+   const double display = static_cast<double>(value) * static_cast<double>(scale);
+   std::string text;
+   for (int precision = 6; precision <= 17; ++precision)
+   {
+      std::ostringstream os;
+      os.imbue(std::locale::classic());
+      os.precision(precision);
+      os << display;
+      text = os.str();
+      if (ReadDisplayValue(std::strtod(text.c_str(), nullptr), scale) == value)
+         break;
+   }
+   return text;
 }
 
 void ReportBadAttribute(const std::string& element, const std::string& owner,
@@ -48,7 +73,7 @@ void RefinablePar::XMLOutput(std::ostream& os, const std::string& name, int inde
    tag.AddAttribute("Min", FloatText(GetDisplayMin()));
    tag.AddAttribute("Max", FloatText(GetDisplayMax()));
    tag.AddAttribute("Name", name);
-   os << tag << FloatText(GetDisplayValue());
+   os << tag << DisplayText(GetValue(), GetDisplayScale());
    tag.SetIsEndTag(true);
    os << tag;
 }
@@ -91,12 +116,12 @@ void RefinablePar::XMLInput(std::istream& is, const XMLCrystTag& tag)
    // An empty element has no value and no end tag: the next tag belongs to the parent.
    if (tag.IsEmptyTag())
       return;
-   const std::vector<float> values = XMLReadNumbers<float>(is, tag);
+   const std::vector<double> values = XMLReadNumbers<double>(is, tag);
    if (values.empty())
       std::cout << "XML: \"Par\" " << mName << " holds no value; the parameter keeps its value"
                 << std::endl;
    else
-      SetDisplayValue(values[0]);
+      SetValue(ReadDisplayValue(values[0], mDisplayScale));
 }
 
 void RefObjOpt::XMLOutput(std::ostream& os, int indent) const

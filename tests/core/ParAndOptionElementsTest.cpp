@@ -60,9 +60,8 @@ TEST(ParElement, IsWrittenOnOneLineInDisplayUnits)
    RefinablePar scaled("b", &b, -1.5f, 2.5f, gRootParType, 0, false, true, true, false, 2, 1);
    std::ostringstream os2;
    scaled.XMLOutput(os2, "Scale_b", 0);
-   EXPECT_EQ(
-       "<Par Refined=\"0\" Limited=\"0\" Min=\"-3\" Max=\"5\" Name=\"Scale_b\">0.200000003</Par>",
-       os2.str());
+   EXPECT_EQ("<Par Refined=\"0\" Limited=\"0\" Min=\"-3\" Max=\"5\" Name=\"Scale_b\">0.2</Par>",
+             os2.str());
 }
 
 TEST(ParElement, ValuesAndNamesReadBackUnchanged)
@@ -92,6 +91,35 @@ TEST(ParElement, ValuesAndNamesReadBackUnchanged)
       EXPECT_TRUE(SameBits(-1e30f, other.GetMin()));
       EXPECT_TRUE(SameBits(1e30f, other.GetMax()));
    }
+}
+
+TEST(ParElement, AnglesInDegreesReadBackBitIdentical)
+{
+   const float degree = 57.29578f;
+   for (int i = 0; i < 2000; ++i)
+   {
+      float original = -3.1f + 6.2f * static_cast<float>(i) / 2000.f;
+      RefinablePar par("angle", &original, -100, 100, gRootParType, 0, false, false, true, false,
+                       degree, 6.2831855f);
+      std::ostringstream os;
+      par.XMLOutput(os, 0);
+      std::istringstream is(os.str());
+      XMLCrystTag tag;
+      is >> tag;
+      float w = 0;
+      RefinablePar other("angle", &w, -100, 100, gRootParType, 0, false, false, true, false, degree,
+                         6.2831855f);
+      other.XMLInput(is, tag);
+      ASSERT_TRUE(SameBits(original, w)) << os.str();
+   }
+   // A value typed in degrees is written back as typed.
+   float right = 0;
+   RefinablePar par("angle", &right, -100, 100, gRootParType, 0, false, false, true, false, degree,
+                    6.2831855f);
+   par.SetDisplayValue(90);
+   std::ostringstream os;
+   par.XMLOutput(os, 0);
+   EXPECT_NE(std::string::npos, os.str().find(">90<")) << os.str();
 }
 
 TEST(ParElement, ReadingAppliesTheAttributesThenTheValue)
