@@ -13,14 +13,21 @@ namespace Varnex
 
 namespace
 {
-// Nine significant digits give back the same float.
+// The fewest digits (at most nine) that read back as the same float.
 std::string FloatText(float value)
 {
-   std::ostringstream os;
-   os.imbue(std::locale::classic());
-   os.precision(9);
-   os << value;
-   return os.str();
+   std::string text;
+   for (int precision = 6; precision <= 9; ++precision)
+   {
+      std::ostringstream os;
+      os.imbue(std::locale::classic());
+      os.precision(precision);
+      os << value;
+      text = os.str();
+      if (std::strtof(text.c_str(), nullptr) == value)
+         break;
+   }
+   return text;
 }
 
 // A value is written in display units (value x scale) with the fewest digits that read back,

@@ -129,8 +129,8 @@ TEST(ScatteringPowerSphere, WritesItsElement)
    sphere->XMLOutput(os, 1);
    EXPECT_EQ("  <ScatteringPowerSphere Name=\"C60\">\n"
              "    <Par Refined=\"0\" Limited=\"1\" Min=\"3\" Max=\"5\" "
-             "Name=\"Radius\">3.55999994</Par>\n"
-             "    <Par Refined=\"0\" Limited=\"1\" Min=\"0.100000001\" Max=\"5\" "
+             "Name=\"Radius\">3.56</Par>\n"
+             "    <Par Refined=\"0\" Limited=\"1\" Min=\"0.1\" Max=\"5\" "
              "Name=\"Biso\">1</Par>\n"
              "    <RGBColour>0.2 0.2 0.2</RGBColour>\n"
              "  </ScatteringPowerSphere>\n",
