@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "crystal/SpaceGroup.h"
+#include "support/CoutFormatGuard.h"
 #include "support/TestSupport.h"
 
 using namespace Varnex;
@@ -21,6 +22,18 @@ SpaceGroup MakeGroup(const std::string& symbol)
    g.ChangeSymbol(symbol);
    return g;
 }
+
+// The summary writes fractions in the stream's current number format: the default one here,
+// whatever earlier listings left on std::cout.
+struct DefaultCoutFormat
+{
+   DefaultCoutFormat()
+   {
+      std::cout.flags(std::ios::dec | std::ios::skipws);
+      std::cout.precision(6);
+   }
+   VarnexTest::CoutFormatGuard restore;
+};
 
 using Row = std::tuple<float, float, float>;
 
@@ -67,6 +80,7 @@ TEST(SpaceGroup, NewGroupIsP1)
 
 TEST(SpaceGroup, BuildPrintsTheSummaryBetweenTheTwoReports)
 {
+   DefaultCoutFormat format;
    VarnexTest::CoutCapture out;
    SpaceGroup g;
    const std::string afterConstruction = out.str();
@@ -80,6 +94,7 @@ TEST(SpaceGroup, UnparsableSymbolKeepsThePreviousGroup)
 {
    SpaceGroup g = MakeGroup("P 21/c");
    const RefinableObjClock before = g.GetClock();
+   DefaultCoutFormat format;
    VarnexTest::CoutCapture out;
    g.ChangeSymbol("Q 9");
    // The two error texts end no line, as the rebuild's report follows at once.
@@ -250,6 +265,7 @@ TEST(SpaceGroup, InversionCentreAwayFromTheOrigin)
    EXPECT_NEAR(pos(inverted, 0), 0.25f - 0.1f, 1e-6f);
    EXPECT_NEAR(pos(inverted, 1), 0.25f - 0.2f, 1e-6f);
    EXPECT_NEAR(pos(inverted, 2), 0.25f - 0.3f, 1e-6f);
+   DefaultCoutFormat format;
    VarnexTest::CoutCapture out;
    g.Print();
    EXPECT_NE(out.str().find("  There is an inversion center at 0.125 0.125 0.125\n"),
