@@ -10,6 +10,7 @@ namespace Varnex
 {
 
 WXRefinableObjFactory gWXRefinableObjFactory = nullptr;
+RefinableObjDestroyedHook gRefinableObjDestroyedHook = nullptr;
 
 // Built before any ordinary static object, in this order.
 VARNEX_REGISTRY_STARTUP ObjRegistry<RefinableObj> gAllRefinableObjs("Global RefinableObj registry");
@@ -40,6 +41,8 @@ RefinableObj::RefinableObj(bool internalUseOnly)
 
 RefinableObj::~RefinableObj()
 {
+   if (gRefinableObjDestroyedHook != nullptr)
+      gRefinableObjDestroyedHook(*this);
    if (mDeleteRefParInDestructor)
       for (RefinablePar* par : mvpRefPar)
          delete par;

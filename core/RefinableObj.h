@@ -27,6 +27,11 @@ using WXRefinableObjFactory = ModelWindow* (*)(ModelWindow* parent, RefinableObj
 // Null in batch mode: no window is ever made.
 extern WXRefinableObjFactory gWXRefinableObjFactory;
 
+// Called first thing by every refinable object's destructor, so that holders outside the object
+// tree (the optimisers) can forget it; set by the optimiser module. Only the address may be used.
+using RefinableObjDestroyedHook = void (*)(const RefinableObj& obj);
+extern RefinableObjDestroyedHook gRefinableObjDestroyedHook;
+
 // Every refinable object, and the top-level ones (crystals, data sets, powder patterns) that a
 // user can add to an optimisation.
 extern ObjRegistry<RefinableObj> gAllRefinableObjs;

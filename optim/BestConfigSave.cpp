@@ -1,0 +1,56 @@
+#include "optim/BestConfigSave.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace Varnex
+{
+
+bool IsBestConfigSaveDue(int choice, double elapsedSeconds, double lastSave, int kind)
+{
+   switch (choice)
+   {
+   case SAVE_EVERY_DAY:
+      return elapsedSeconds - lastSave > 86400;
+   case SAVE_EVERY_HOUR:
+      return elapsedSeconds - lastSave > 3600;
+   case SAVE_EVERY_10MN:
+      return elapsedSeconds - lastSave > 600;
+   case SAVE_EVERY_NEW_BEST:
+      return kind == 2;
+   default:
+      return false;
+   }
+}
+
+std::string FileNameSafe(const std::string& name)
+{
+   std::string safe = name;
+   for (char& c : safe)
+      if (c == '/' || c == '\\')
+         c = '_';
+   for (std::string::size_type pos = safe.find(".."); pos != std::string::npos;
+        pos = safe.find(".."))
+      safe[pos] = '_';
+   return safe;
+}
+
+std::string BestConfigFileName(const std::string& optimizerName, const std::string& timeText,
+                               float cost)
+{
+   char costText[64];
+   std::snprintf(costText, sizeof(costText), "-Cost-%f", cost);
+   return FileNameSafe(optimizerName) + timeText + costText + ".xml";
+}
+
+std::string LocalTimeText(const char* format)
+{
+   const std::time_t now = std::time(nullptr);
+   std::tm local{};
+   localtime_r(&now, &local);
+   char buffer[100];
+   const std::size_t n = std::strftime(buffer, sizeof(buffer), format, &local);
+   return std::string(buffer, n);
+}
+
+} // namespace Varnex

@@ -1,0 +1,37 @@
+#ifndef VARNEX_OPTIM_BESTCONFIGSAVE_H
+#define VARNEX_OPTIM_BESTCONFIGSAVE_H
+
+#include <string>
+
+namespace Varnex
+{
+
+// Choices of the "Save Best Config Regularly" option.
+enum BestConfigSaveChoice
+{
+   SAVE_NEVER = 0,
+   SAVE_EVERY_DAY = 1,
+   SAVE_EVERY_HOUR = 2,
+   SAVE_EVERY_10MN = 3,
+   SAVE_EVERY_NEW_BEST = 4
+};
+
+// Whether a trial of that acceptance kind (2 = new best), at that many seconds into the run,
+// calls for a save when the previous one was made at lastSave.
+bool IsBestConfigSaveDue(int choice, double elapsedSeconds, double lastSave, int kind);
+
+// The name with path separators and ".." replaced, so that it can only name a file in the
+// working directory.
+std::string FileNameSafe(const std::string& name);
+
+// Optimiser name + local time text + "-Cost-" + the cost with six decimals + ".xml", with
+// nothing between them (the name made file-name safe first).
+std::string BestConfigFileName(const std::string& optimizerName, const std::string& timeText,
+                               float cost);
+
+// The current local time formatted with strftime.
+std::string LocalTimeText(const char* format);
+
+} // namespace Varnex
+
+#endif

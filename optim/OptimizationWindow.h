@@ -1,0 +1,36 @@
+#ifndef VARNEX_OPTIM_OPTIMIZATIONWINDOW_H
+#define VARNEX_OPTIM_OPTIMIZATIONWINDOW_H
+
+#include "core/ModelWindow.h"
+
+namespace Varnex
+{
+
+class MonteCarloObj;
+class RefinableObj;
+
+// What an optimiser knows of its window; the GUI implements it, batch mode has none.
+class OptimizationWindow : public ModelWindow
+{
+public:
+   // Shows one more read-only "Optimized object:" line for a newly added object.
+   virtual void AddOptimizedObjectLine(RefinableObj& obj) = 0;
+};
+
+// The window of a Monte-Carlo optimiser, which also shows the trials still to go.
+class MonteCarloWindow : public OptimizationWindow
+{
+public:
+   // Called from the run's own thread: re-reads the trial count and posts a refresh to the main
+   // thread.
+   virtual void RefreshTrialCount() = 0;
+};
+
+// Builds the window of a Monte-Carlo optimiser; set by the GUI.
+using WXMonteCarloObjFactory = MonteCarloWindow* (*)(ModelWindow* parent, MonteCarloObj& obj);
+// Null in batch mode: no window is ever made.
+extern WXMonteCarloObjFactory gWXMonteCarloObjFactory;
+
+} // namespace Varnex
+
+#endif
