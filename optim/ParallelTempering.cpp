@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "core/CrystVector.h"
-#include "core/Random.h"
+#include "optim/MetropolisRules.h"
 #include "optim/MonteCarloObj.h"
 #include "optim/MonteCarloRunOutput.h"
 #include "optim/MonteCarloSchedules.h"
@@ -112,8 +112,7 @@ void MonteCarloObj::RunParallelTempering(long& nbTrial, long nbTrialMax, bool si
             }
             else
             {
-               const float u = static_cast<float>(VarnexRand() + 1) / VARNEX_RAND_MAX;
-               if (std::log(u) < -(cost - worldCost[w]) / mTemperature)
+               if (AcceptsMove(cost, worldCost[w], mTemperature, MetropolisDraw()))
                {
                   kind = 1;
                   worldCost[w] = cost;
@@ -134,8 +133,7 @@ void MonteCarloObj::RunParallelTempering(long& nbTrial, long nbTrialMax, bool si
       // Upward sweep: a good configuration may descend several worlds at once.
       for (int i = 1; i < NB_WORLD; ++i)
       {
-         const float u = static_cast<float>(VarnexRand() + 1) / VARNEX_RAND_MAX;
-         if ((worldCost[i] - worldCost[i - 1]) / worldTemperature[i] > std::log(u))
+         if (AcceptsExchange(worldCost[i - 1], worldCost[i], worldTemperature[i], MetropolisDraw()))
          {
             std::swap(worldSet[i - 1], worldSet[i]);
             std::swap(worldCost[i - 1], worldCost[i]);

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <iostream>
 
-#include "core/Random.h"
+#include "optim/MetropolisRules.h"
 #include "optim/MonteCarloObj.h"
 #include "optim/MonteCarloRunOutput.h"
 #include "optim/MonteCarloSchedules.h"
@@ -94,8 +94,7 @@ void MonteCarloObj::RunSimulatedAnnealing(long& nbTrial, long nbTrialMax, bool s
          }
          else
          {
-            const float u = static_cast<float>(VarnexRand() + 1) / VARNEX_RAND_MAX;
-            if (std::log(u) < -(cost - mCurrentCost) / mTemperature)
+            if (AcceptsMove(cost, mCurrentCost, mTemperature, MetropolisDraw()))
             {
                kind = 1;
                mCurrentCost = cost;
