@@ -33,17 +33,13 @@ const MonteCarloOptionTexts& OptionTexts()
    return texts;
 }
 
-constexpr int ALGORITHM_TEMPERING = 1;
 } // namespace
 
 MonteCarloObj::MonteCarloObj(const std::string& name)
     : OptimizationObj(name), mTemperatureMax(1.f), mTemperatureMin(1e-6f),
       mMutationAmplitudeMax(8.f), mMutationAmplitudeMin(0.125f)
 {
-   InitOptions();
-   mGlobalOptimType.SetChoice(ALGORITHM_TEMPERING);
-   mAnnealingScheduleTemp.SetChoice(ANNEALING_SMART);
-   mAnnealingScheduleMutation.SetChoice(ANNEALING_EXPONENTIAL);
+   InitDefaultOptions();
    gAllOptimizationObjs.Register(*this);
    // Seeding again would reset a running search's sequence (private optimisers are made during
    // runs), so the generator is seeded from the clock only once per process.
@@ -54,10 +50,7 @@ MonteCarloObj::MonteCarloObj(bool internalUseOnly)
     : OptimizationObj(""), mTemperatureMax(0.03f), mTemperatureMin(0.003f),
       mMutationAmplitudeMax(16.f), mMutationAmplitudeMin(0.125f)
 {
-   InitOptions();
-   mGlobalOptimType.SetChoice(ALGORITHM_TEMPERING);
-   mAnnealingScheduleTemp.SetChoice(ANNEALING_SMART);
-   mAnnealingScheduleMutation.SetChoice(ANNEALING_EXPONENTIAL);
+   InitDefaultOptions();
    if (!internalUseOnly)
       gAllOptimizationObjs.Register(*this);
    SeedRandomFromTimeOnce();
@@ -87,12 +80,20 @@ void MonteCarloObj::InitOptions()
    mSaveTrackedData.Init(4, &texts.historyName, texts.historyChoices);
 }
 
+void MonteCarloObj::InitDefaultOptions()
+{
+   InitOptions();
+   mGlobalOptimType.SetChoice(ALGORITHM_TEMPERING);
+   mAnnealingScheduleTemp.SetChoice(ANNEALING_SMART);
+   mAnnealingScheduleMutation.SetChoice(ANNEALING_EXPONENTIAL);
+}
+
 void MonteCarloObj::UseAnnealing(int temperatureSchedule, float temperatureMax,
                                  float temperatureMin, int amplitudeSchedule, float amplitudeMax,
                                  float amplitudeMin, long nbTrialRetry, float minCostRetry,
                                  long maxNbTrialSinceBest)
 {
-   mGlobalOptimType.SetChoice(0);
+   mGlobalOptimType.SetChoice(ALGORITHM_ANNEALING);
    mAnnealingScheduleTemp.SetChoice(temperatureSchedule);
    mTemperatureMax = temperatureMax;
    mTemperatureMin = temperatureMin;

@@ -11,6 +11,13 @@
 namespace Varnex
 {
 
+// Choices of the "Algorithm" option.
+enum GlobalOptimAlgorithm
+{
+   ALGORITHM_ANNEALING = 0,
+   ALGORITHM_TEMPERING = 1
+};
+
 // The Monte-Carlo optimiser: simulated annealing or parallel tempering over the free parameters
 // of the objects it holds, minimising their summed log-likelihood.
 class MonteCarloObj : public OptimizationObj
@@ -70,6 +77,8 @@ public:
    void SetElapsedSecondsSourceForTests(std::function<double()> source);
 
 private:
+   // Parallel tempering, Smart temperatures, Exponential amplitudes.
+   void InitDefaultOptions();
    // nbTrialMax: the caller's trial count when the run started; nbTrial is decremented per trial.
    void RunSimulatedAnnealing(long& nbTrial, long nbTrialMax, bool silent, float goal);
    void RunParallelTempering(long& nbTrial, long nbTrialMax, bool silent, float goal);

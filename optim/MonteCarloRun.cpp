@@ -14,8 +14,6 @@ namespace Varnex
 
 namespace
 {
-constexpr int ALGORITHM_ANNEALING = 0;
-constexpr int ALGORITHM_TEMPERING = 1;
 
 // The batch and window defaults pass 0, meaning no goal; costs may well be negative.
 float GoalCost(float finalCost)

@@ -58,8 +58,8 @@ OptimizationObj::~OptimizationObj()
 {
    gAllOptimizationObjs.Unregister(*this);
    const std::lock_guard<std::mutex> lock(gLiveOptimizersMutex);
-   std::vector<OptimizationObj*>& optimizers = gLiveOptimizers;
-   optimizers.erase(std::remove(optimizers.begin(), optimizers.end(), this), optimizers.end());
+   gLiveOptimizers.erase(std::remove(gLiveOptimizers.begin(), gLiveOptimizers.end(), this),
+                         gLiveOptimizers.end());
 }
 
 void OptimizationObj::ForgetObject(const RefinableObj& obj)

@@ -17,8 +17,11 @@ namespace
 constexpr int NB_WORLD = NB_TEMPERING_WORLD;
 constexpr int NB_TRIAL_PER_WORLD = 10;
 constexpr long NB_TRIAL_PER_PROGRESS = 3000;
-// Each world makes 100 of the 3000 trials between two progress blocks.
-constexpr long NB_ACCEPTED_SCALE = NB_TRIAL_PER_PROGRESS / (NB_TRIAL_PER_WORLD * 10);
+// Between two progress blocks each world makes 100 of the 3000 trials; its accepted count is
+// scaled so that count / 3000 is its acceptance ratio.
+constexpr long NB_TRIAL_PER_WORLD_PER_PROGRESS =
+    NB_TRIAL_PER_PROGRESS / (NB_WORLD * NB_TRIAL_PER_WORLD) * NB_TRIAL_PER_WORLD;
+constexpr long NB_ACCEPTED_SCALE = NB_TRIAL_PER_PROGRESS / NB_TRIAL_PER_WORLD_PER_PROGRESS;
 // Two returns of all worlds to the best configuration, then random restarts.
 constexpr long NB_RETURN_TO_BEST_BEFORE_RESTART = 2;
 } // namespace
