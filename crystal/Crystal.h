@@ -1,0 +1,196 @@
+#ifndef VARNEX_CRYSTAL_CRYSTAL_H
+#define VARNEX_CRYSTAL_CRYSTAL_H
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "core/CrystVector.h"
+#include "core/ObjRegistry.h"
+#include "core/RefObjOpt.h"
+#include "core/RefinableObjClock.h"
+#include "crystal/Scatterer.h"
+#include "crystal/ScatteringComponent.h"
+#include "crystal/ScatteringPower.h"
+#include "crystal/UnitCell.h"
+
+namespace Varnex
+{
+
+// A unit cell with its space group, the scatterers placed in it and the scattering powers they
+// use (the crystal owns both). It gathers the components of its scatterers, in registry order
+// and not expanded by symmetry, into one list; from that list it computes a table of distances to
+// the nearby symmetric copies, the dynamical occupancy correction of each component and the
+// anti-bump cost, which is its log-likelihood. All three are cached by change clocks.
+class Crystal : public UnitCell
+{
+public:
+   // One entry of a neighbour list: a symmetric copy of a component near the reference position
+   // of another (or the same) component.
+   struct Neighbour
+   {
+      long mNeighbourIndex;
+      int mNeighbourSymmetryIndex;
+      float mDist2; // squared distance, A^2
+   };
+   // The neighbours of one component, seen from its reference position, one of its own
+   // symmetric positions inside the asymmetric-unit box.
+   struct NeighbourHood
+   {
+      long mIndex = 0;
+      int mUniquePosSymmetryIndex = 0;
+      std::vector<Neighbour> mvNeighbour;
+   };
+   // One anti-bump setting: the squared distance below which a pair costs, and whether the two
+   // atoms may sit exactly on each other at no cost.
+   struct BumpMergePar
+   {
+      float mDist2;
+      bool mCanOverlap;
+   };
+   struct AntiBumpEntry
+   {
+      const ScatteringPower* mpPower1;
+      const ScatteringPower* mpPower2;
+      BumpMergePar mPar;
+   };
+
+   // a = 10, b = 11, c = 12, angles pi/2 + 0.1, + 0.2, + 0.3, "P1".
+   Crystal();
+   // Right angles.
+   Crystal(float a, float b, float c, const std::string& spaceGroupSymbol);
+   // Angles in radians.
+   Crystal(float a, float b, float c, float alpha, float beta, float gamma,
+           const std::string& spaceGroupSymbol);
+   ~Crystal() override;
+
+   const std::string& GetClassName() const override;
+
+   // Takes ownership.
+   void AddScatterer(Scatterer* scatterer);
+   // Deletes the scatterer; one that is not in this crystal is left untouched.
+   void RemoveScatterer(Scatterer* scatterer);
+   long GetNbScatterer() const { return mScattererRegistry.GetNb(); }
+   // Not range-checked: i must be below GetNbScatterer().
+   Scatterer& GetScatterer(long i) { return mScattererRegistry.GetObject(i); }
+   const Scatterer& GetScatterer(long i) const { return mScattererRegistry.GetObject(i); }
+   ObjRegistry<Scatterer>& GetScattererRegistry() { return mScattererRegistry; }
+   const ObjRegistry<Scatterer>& GetScattererRegistry() const { return mScattererRegistry; }
+
+   // Takes ownership.
+   void AddScatteringPower(ScatteringPower* power);
+   // Deletes the power and the anti-bump entries that name it. A power that a scatterer of the
+   // crystal still uses is not removed: VarnexException.
+   void RemoveScatteringPower(ScatteringPower* power);
+   // The last power of that name; VarnexException when there is none.
+   ScatteringPower& GetScatteringPower(const std::string& name);
+   const ScatteringPower& GetScatteringPower(const std::string& name) const;
+   ObjRegistry<ScatteringPower>& GetScatteringPowerRegistry() { return mScatteringPowerRegistry; }
+   const ObjRegistry<ScatteringPower>& GetScatteringPowerRegistry() const
+   {
+      return mScatteringPowerRegistry;
+   }
+
+   // The components of all scatterers with their dynamical occupancy corrections, rebuilt when a
+   // scatterer changed. The reference stays valid for the crystal's life.
+   virtual const ScatteringComponentList& GetScatteringComponentList() const;
+   const RefinableObjClock& GetClockComponentList() const { return mClockScattCompList; }
+
+   // The lattice is re-read and every cache rebuilt at the next request.
+   void Init(float a, float b, float c, float alpha, float beta, float gamma,
+             const std::string& spaceGroupSymbol, const std::string& name) override;
+   void InitOptions() override;
+   // Translation steps of 0.1 A, as fractions of the cell edges, then the base.
+   void BeginOptimization(bool allowApproximations, bool enableRestraints) override;
+   // The lattice parameters share one gene group.
+   void GetGeneGroup(const RefinableObj& obj, CrystVector<unsigned int>& groupIndex,
+                     unsigned int& firstGroup) const override;
+
+   // Distances (CrystalDistTable.cpp).
+
+   // Brings the distance table up to date: for every component, the squared distances from its
+   // reference position to every symmetric copy of every component kept within the margin (A) of
+   // the asymmetric-unit box. A table built with a smaller margin is rebuilt.
+   void CalcDistTable(float margin) const;
+   const std::vector<NeighbourHood>& GetDistTable() const { return mvDistTableSq; }
+   // n x n shortest distances (A) between components, 0 where none is known. With a positive
+   // minimum distance, contacts of a component with its own copies at or below it are left out
+   // (an atom on a special position is not its own neighbour); a negative one records every
+   // distance.
+   CrystMatrix<float> GetMinDistanceTable(float minDistance) const;
+   // Sets the correction of every component from the identical atoms closer than the overlap
+   // distance (A); closer than the merge distance, a neighbour counts fully.
+   void CalcDynamicalOccupancyCorrection(float overlapDist, float mergeDist) const;
+   // Every correction 1; the corrections are recomputed at the next request.
+   void ResetDynamicalOccupancyCorrection() const;
+   void SetUseDynamicalOccupancyCorrection(int use);
+
+   // Anti-bump cost (CrystalAntiBump.cpp).
+
+   // Applies to the pair of atom kinds whichever way round they are given; a later entry for the
+   // same kinds replaces an earlier one. The three-argument form allows overlap exactly when the
+   // two powers are the same object.
+   void SetAntiBumpDistance(const ScatteringPower& power1, const ScatteringPower& power2,
+                            float dist);
+   void SetAntiBumpDistance(const ScatteringPower& power1, const ScatteringPower& power2,
+                            float dist, bool allowMerge);
+   const std::vector<AntiBumpEntry>& GetAntiBumpEntries() const { return mvAntiBumpDistance; }
+   float CalcAntiBumpCost() const;
+   float GetLogLikelihood() const override { return CalcAntiBumpCost(); }
+   // Now and then (2 %) swaps the positions of two scatterers instead of the ordinary move.
+   void RandomMove(float mutationAmplitude, const RefParType* type) override;
+
+private:
+   void InitCrystal();
+   // The scatterers' components copied in when a scatterer changed; no correction.
+   void UpdateComponentList() const;
+   // The minimum distances, squared, with unknownValue where none is known.
+   CrystMatrix<float> CalcMinDistance2(float minDistance, float unknownValue) const;
+   // Builds the table; false when some component has no position inside the box (then only the
+   // full table, every position kept, gives each component a reference of its own).
+   bool BuildDistTable(float margin, bool restricted) const;
+
+   // The symmetric positions kept while the table is built, and per-component scratch; kept
+   // between rebuilds so that a rebuild allocates nothing once the sizes are stable.
+   struct DistTableWorkspace
+   {
+      std::vector<long> mComponent;
+      std::vector<int> mSymmetry;
+      std::vector<int> mX, mY, mZ;  // fixed point, 16384 units per edge
+      std::vector<long> mReference; // per component: its reference position
+      std::vector<int> mKind;       // per component: its kind of atom, -1 for none
+      std::vector<int> mEntryOf;    // per pair of kinds: its anti-bump entry, -1 for none
+      long GetNb() const { return static_cast<long>(mComponent.size()); }
+      void Clear();
+      void Add(long component, int symmetry, int x, int y, int z);
+   };
+
+   ObjRegistry<Scatterer> mScattererRegistry;
+   std::vector<AntiBumpEntry> mvAntiBumpDistance;
+   RefinableObjClock mClockAntiBumpParam;
+   mutable RefinableObjClock mClockAntiBumpCost;
+   mutable float mAntiBumpCost = 0;
+   mutable std::vector<NeighbourHood> mvDistTableSq;
+   mutable RefinableObjClock mClockDistTable;
+   // The margin the table was last built with, and the largest ever asked for: every rebuild
+   // uses the largest, so that costs asking for different margins share one table.
+   mutable float mDistTableMargin = 0;
+   mutable float mDistTableMaxMargin = 0;
+   mutable DistTableWorkspace mDistTableWorkspace;
+   mutable ScatteringComponentList mScattCompList;
+   RefObjOpt mUseDynPopCorr;
+   ObjRegistry<ScatteringPower> mScatteringPowerRegistry;
+   RefinableObjClock mClockScattererList;
+   mutable RefinableObjClock mClockScattCompList;
+   mutable RefinableObjClock mClockDynPopCorr;
+   // True while every correction of the list is 1 because the correction is off.
+   mutable bool mDynPopCorrIsReset = false;
+   RefObjOpt mDisplayEnantiomer;
+};
+
+// Every crystal, from its construction to its destruction.
+extern ObjRegistry<Crystal> gAllCrystals;
+
+} // namespace Varnex
+
+#endif
