@@ -140,6 +140,13 @@ public:
    // Now and then (2 %) swaps the positions of two scatterers instead of the ordinary move.
    void RandomMove(float mutationAmplitude, const RefParType* type) override;
 
+   // Texts (CrystalOutput.cpp).
+
+   using UnitCell::Print;
+   void Print(std::ostream& os) const override;
+   void PrintMinDistanceTable(float minDistance, std::ostream& os) const;
+   virtual void CIFOutput(std::ostream& os) const;
+
 private:
    void InitCrystal();
    // The scatterers' components copied in when a scatterer changed; no correction.

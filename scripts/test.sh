@@ -14,3 +14,8 @@ cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVARNEX_SANITIZE=ON -DVARNEX_
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+# The crystal tests' expected CIF files, read back by gemmi and cctbx where those are installed.
+if /usr/bin/python3 -c 'import gemmi, iotbx.cif' 2>/dev/null; then
+  tools/check_crystal_cif.py
+fi

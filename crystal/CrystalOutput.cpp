@@ -1,0 +1,279 @@
+#include <cctype>
+#include <cmath>
+#include <iostream>
+#include <ostream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/Format.h"
+#include "crystal/AtomicData.h"
+#include "crystal/Crystal.h"
+#include "crystal/ScatteringPowerAtom.h"
+
+namespace Varnex
+{
+
+namespace
+{
+
+const char* const kWebPage = "https://tarkel.org";
+
+// The text followed by blanks up to the width; never cut.
+std::string PadRight(const std::string& text, std::size_t width)
+{
+   return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+bool HasWhiteSpace(const std::string& text)
+{
+   for (const char c : text)
+      if (std::isspace(static_cast<unsigned char>(c)))
+         return true;
+   return false;
+}
+
+// A CIF value: bare when it can be, else quoted with a quote that does not end it early.
+std::string CifValue(const std::string& text)
+{
+   const bool special = text.empty() || std::string("_#$'\"[];").find(text[0]) != std::string::npos;
+   if (!special && !HasWhiteSpace(text))
+      return text;
+   if (text.find("' ") == std::string::npos && (text.empty() || text.back() != '\''))
+      return "'" + text + "'";
+   if (text.find("\" ") == std::string::npos && text.back() != '"')
+      return "\"" + text + "\"";
+   std::string quoted = text;
+   for (char& c : quoted)
+      if (c == '\'')
+         c = '`';
+   return "'" + quoted + "'";
+}
+
+// The type symbol of a power as other programs read it: the element of an atom type ("Fe" for
+// "Fe3+"), the symbol of anything else, made a bare CIF value.
+std::string CifTypeSymbol(const ScatteringPower& power)
+{
+   std::string symbol = power.GetSymbol();
+   if (dynamic_cast<const ScatteringPowerAtom*>(&power) != nullptr)
+   {
+      const ElementRow* element = FindElement(symbol.c_str(), false);
+      if (element != nullptr)
+         return element->symbol;
+   }
+   for (char& c : symbol)
+      if (std::isspace(static_cast<unsigned char>(c)) || c == '\'' || c == '"')
+         c = '_';
+   return symbol.empty() ? "X" : symbol;
+}
+
+// Site labels are bare CIF values and unique within the file: blanks become "_", and a label
+// already used gets "_2", "_3" ... appended.
+std::string UniqueCifLabel(const std::string& name, std::set<std::string>& used)
+{
+   std::string label = name;
+   for (char& c : label)
+      if (std::isspace(static_cast<unsigned char>(c)))
+         c = '_';
+   if (label.empty() || std::string("_#$'\"[];").find(label[0]) != std::string::npos)
+      label = "X" + label;
+   std::string unique = label;
+   for (int n = 2; used.count(unique) != 0; ++n)
+      unique = label + "_" + std::to_string(n);
+   used.insert(unique);
+   return unique;
+}
+
+} // namespace
+
+void Crystal::Print(std::ostream& os) const
+{
+   UnitCell::Print(os);
+   const ScatteringComponentList& comps = GetScatteringComponentList();
+   os << "List of scattering components (atoms): " << comps.GetNbComponent() << std::endl;
+   long k = 0;
+   for (long i = 0; i < mScattererRegistry.GetNb(); ++i)
+   {
+      const Scatterer& scatt = mScattererRegistry.GetObject(i);
+      const ScatteringComponentList& own = scatt.GetScatteringComponentList();
+      for (long j = 0; j < own.GetNbComponent(); ++j, ++k)
+      {
+         const ScatteringComponent& comp = own(j);
+         os << FormatString(scatt.GetComponentName(j), 16) << " at : " << FormatFloat(comp.mX, 7, 4)
+            << FormatFloat(comp.mY, 7, 4) << FormatFloat(comp.mZ, 7, 4)
+            << ", Occup=" << FormatFloat(comp.mOccupancy, 6, 4) << " * "
+            << FormatFloat(comps(k).mDynPopCorr, 6, 4) << " ,ScattPow:";
+         if (comp.mpScattPow == nullptr)
+            os << FormatString("Dummy", 16) << ", Biso=" << FormatString("         -", 10) << " ";
+         else
+            os << FormatString(comp.mpScattPow->GetName(), 16)
+               << ", Biso=" << FormatFloat(comp.mpScattPow->GetBiso(), 10, 4);
+         os << std::endl;
+      }
+   }
+   os << std::endl
+      << "Occupancy = occ * dyn, where:" << std::endl
+      << "        - occ is the 'real' occupancy" << std::endl
+      << "        - dyn is the dynamical occupancy correction, indicating  either" << std::endl
+      << "          an atom on a special position, or several identical atoms " << std::endl
+      << "          overlapping (dyn=0.5 -> atom on a symetry plane / 2fold axis.." << std::endl
+      << "                               -> OR 2 atoms strictly overlapping)" << std::endl
+      << std::endl;
+   const int nbSym = GetSpaceGroup().GetNbSymmetricPositions(false, false);
+   float total = 0;
+   for (long i = 0; i < comps.GetNbComponent(); ++i)
+      total += comps(i).mOccupancy * nbSym * comps(i).mDynPopCorr;
+   os << " Total number of components (atoms) in one unit cell : " << total << std::endl
+      << std::endl;
+}
+
+void Crystal::PrintMinDistanceTable(float minDistance, std::ostream& os) const
+{
+   const CrystMatrix<float> dist = GetMinDistanceTable(minDistance);
+   std::vector<std::string> names;
+   for (long i = 0; i < mScattererRegistry.GetNb(); ++i)
+   {
+      const Scatterer& scatt = mScattererRegistry.GetObject(i);
+      for (int j = 0; j < scatt.GetNbComponent(); ++j)
+         names.push_back(scatt.GetComponentName(j));
+   }
+   os << "Table of minimal distances between all components (atoms)" << std::endl;
+   os << std::string(15, ' ');
+   for (const std::string& name : names)
+      os << FormatString(name, 7);
+   os << std::endl;
+   for (std::size_t r = 0; r < names.size(); ++r)
+   {
+      os << FormatString(names[r], 14);
+      for (std::size_t c = 0; c < names.size(); ++c)
+         os << FormatFloat(dist(r, c), 6, 3);
+      os << std::endl;
+   }
+}
+
+void Crystal::CIFOutput(std::ostream& os) const
+{
+   std::string blockName = GetName().substr(0, 32);
+   for (char& c : blockName)
+      if (std::isspace(static_cast<unsigned char>(c)))
+      {
+         c = '_';
+         std::cout << blockName << std::endl;
+      }
+   if (blockName.empty())
+      blockName = "unnamed";
+   os << "data_" << blockName << std::endl << std::endl;
+   os << "_computing_structure_solution     'TARKEL " << kWebPage << "'" << std::endl << std::endl;
+
+   // One atom-type row per type symbol, listing the powers of that type.
+   os << "loop_" << std::endl
+      << "    _atom_type_symbol" << std::endl
+      << "    _atom_type_description" << std::endl
+      << "    _atom_type_scat_source" << std::endl;
+   std::vector<std::string> typeSymbols, typeNames;
+   for (long i = 0; i < mScatteringPowerRegistry.GetNb(); ++i)
+   {
+      const ScatteringPower& power = mScatteringPowerRegistry.GetObject(i);
+      const std::string symbol = CifTypeSymbol(power);
+      std::size_t t = 0;
+      while (t < typeSymbols.size() && typeSymbols[t] != symbol)
+         ++t;
+      if (t == typeSymbols.size())
+      {
+         typeSymbols.push_back(symbol);
+         typeNames.push_back(power.GetName());
+      }
+      else
+         typeNames[t] += ", " + power.GetName();
+   }
+   for (std::size_t t = 0; t < typeSymbols.size(); ++t)
+      os << "    " << typeSymbols[t] << " " << CifValue(typeNames[t]) << " "
+         << "'International Tables for Crystallography (Vol. IV)'" << std::endl;
+   os << std::endl;
+
+   const SgSymbolRecord& record = GetSpaceGroup().GetSymbolRecord();
+   os << "_symmetry_space_group_name_H-M    '" << record.mHermannMauguin << "'" << std::endl
+      << "_symmetry_space_group_name_Hall   '" << record.mHall << "'" << std::endl
+      << std::endl;
+   const float toDegrees = 57.29577951308232f;
+   os << "_cell_length_a    " << FormatFloat(LatticePar(0), 8, 5) << std::endl
+      << "_cell_length_b    " << FormatFloat(LatticePar(1), 8, 5) << std::endl
+      << "_cell_length_c    " << FormatFloat(LatticePar(2), 8, 5) << std::endl
+      << "_cell_angle_alpha " << FormatFloat(LatticePar(3) * toDegrees, 7, 3) << std::endl
+      << "_cell_angle_beta  " << FormatFloat(LatticePar(4) * toDegrees, 7, 3) << std::endl
+      << "_cell_angle_gamma " << FormatFloat(LatticePar(5) * toDegrees, 7, 3) << std::endl
+      << std::endl;
+
+   const ScatteringComponentList& comps = GetScatteringComponentList();
+   os << "loop_" << std::endl
+      << "    _atom_site_type_symbol" << std::endl
+      << "    _atom_site_label" << std::endl
+      << "    _atom_site_fract_x" << std::endl
+      << "    _atom_site_fract_y" << std::endl
+      << "    _atom_site_fract_z" << std::endl
+      << "    _atom_site_U_iso_or_equiv" << std::endl
+      << "    _atom_site_occupancy" << std::endl
+      << "    _atom_site_adp_type" << std::endl;
+   // Unknown distances are negative: they are no overlap.
+   const CrystMatrix<float> dist2 = CalcMinDistance2(-1.f, -1.f);
+   const long nbComp = comps.GetNbComponent();
+   std::vector<bool> overlaps(nbComp, false);
+   for (long i = 0; i < nbComp; ++i)
+   {
+      if (comps(i).mpScattPow == nullptr)
+         continue;
+      for (long e = 0; e < i; ++e)
+         if (comps(e).mpScattPow != nullptr && dist2(e, i) >= 0 && dist2(e, i) < 0.25f)
+            overlaps[i] = true;
+   }
+
+   std::set<std::string> usedLabels;
+   std::vector<std::string> siteRows(nbComp);
+   std::vector<std::string> componentNames(nbComp);
+   long k = 0;
+   for (long i = 0; i < mScattererRegistry.GetNb(); ++i)
+   {
+      const Scatterer& scatt = mScattererRegistry.GetObject(i);
+      const ScatteringComponentList& own = scatt.GetScatteringComponentList();
+      for (long j = 0; j < own.GetNbComponent(); ++j, ++k)
+      {
+         componentNames[k] = scatt.GetComponentName(j);
+         const ScatteringComponent& comp = own(j);
+         if (comp.mpScattPow == nullptr)
+            continue;
+         const float uiso = comp.mpScattPow->GetBiso() * 0.125f * (1 / M_PI) * (1 / M_PI);
+         std::ostringstream row;
+         row << PadRight(CifTypeSymbol(*comp.mpScattPow), 8) << " "
+             << PadRight(UniqueCifLabel(componentNames[k], usedLabels), 10) << " "
+             << FormatFloat(comp.mX, 7, 4) << " " << FormatFloat(comp.mY, 7, 4) << " "
+             << FormatFloat(comp.mZ, 7, 4) << " " << FormatFloat(uiso, 10, 4) << " "
+             << FormatFloat(comp.mOccupancy, 6, 4) << " Uiso";
+         siteRows[k] = row.str();
+      }
+   }
+   for (long i = 0; i < nbComp; ++i)
+      if (comps(i).mpScattPow != nullptr && !overlaps[i])
+         os << "    " << siteRows[i] << std::endl;
+   os << std::endl
+      << "# The following atoms have been excluded by Tarkel because they are" << std::endl
+      << "# almost fully overlapping with another atom (d<0.5A)" << std::endl;
+   for (long i = 0; i < nbComp; ++i)
+      if (overlaps[i])
+         os << "#    " << siteRows[i] << std::endl;
+   os << std::endl;
+
+   if (mUseDynPopCorr.GetChoice() == 1)
+   {
+      os << "#  Dynamical occupancy corrections found by Varnex++:" << std::endl
+         << "#  values below 1. (100%) indicate a correction," << std::endl
+         << "#  which means either that the atom is on a special position," << std::endl
+         << "#  or that it is overlapping with another identical atom." << std::endl;
+      for (long i = 0; i < nbComp; ++i)
+         os << "#   " << FormatString(componentNames[i], 16) << " : "
+            << FormatFloat(comps(i).mDynPopCorr, 6, 4) << std::endl;
+      os << "#" << std::endl;
+   }
+}
+
+} // namespace Varnex
