@@ -156,3 +156,36 @@ TEST_P(ReferenceStructureTest, MatchesTheReference)
 
 INSTANTIATE_TEST_SUITE_P(Crystal, ReferenceStructureTest,
                          ::testing::Values("monoclinic", "hexagonal"));
+
+TEST_F(CrystalDistTableTest, ComponentWithoutPositionInTheBoxStillSeesFromItsOwnPosition)
+{
+   // Rounding at the box face (z < 1/6 in P3112) leaves this point without a symmetric position
+   // inside the box; it must not take another component's position as its reference.
+   const float a = 8, c = 12;
+   auto crystal =
+       MakeOxygens(a, a, c, kHalfPi, kHalfPi, 2 * static_cast<float>(M_PI) / 3, "P 31 1 2",
+                   {{0.5f, 0.1f, 0.3f}, {0.0604266487f, 0.280831337f, 0.833368957f}});
+   crystal->CalcDistTable(3.0f);
+   const Crystal::NeighbourHood& second = crystal->GetDistTable()[1];
+   float shortest = 1e9f;
+   for (const Crystal::Neighbour& n : second.mvNeighbour)
+      if (n.mNeighbourIndex == 0)
+         shortest = std::min(shortest, std::sqrt(n.mDist2));
+
+   // By brute force over the copies of the first atom and their lattice neighbours.
+   const ScatteringComponentList& list = crystal->GetScatteringComponentList();
+   const CrystMatrix<float> copies =
+       crystal->GetSpaceGroup().GetSymmetricPositions(list(0).mX, list(0).mY, list(0).mZ);
+   float expected = 1e9f;
+   for (long j = 0; j < copies.GetNbRow(); ++j)
+      for (int sx = -2; sx <= 2; ++sx)
+         for (int sy = -2; sy <= 2; ++sy)
+            for (int sz = -2; sz <= 2; ++sz)
+            {
+               float x = copies(j, 0) + sx - list(1).mX, y = copies(j, 1) + sy - list(1).mY,
+                     z = copies(j, 2) + sz - list(1).mZ;
+               crystal->FracToOrthCoords(x, y, z);
+               expected = std::min(expected, std::sqrt(x * x + y * y + z * z));
+            }
+   EXPECT_NEAR(shortest, expected, kTolerance);
+}
