@@ -18,8 +18,6 @@ namespace Varnex
 namespace
 {
 
-const char* const kWebPage = "https://tarkel.org";
-
 // The text followed by blanks up to the width; never cut.
 std::string PadRight(const std::string& text, std::size_t width)
 {
@@ -164,7 +162,8 @@ void Crystal::CIFOutput(std::ostream& os) const
    if (blockName.empty())
       blockName = "unnamed";
    os << "data_" << blockName << std::endl << std::endl;
-   os << "_computing_structure_solution     'TARKEL " << kWebPage << "'" << std::endl << std::endl;
+   // The program has no web page of its own to name.
+   os << "_computing_structure_solution     'TARKEL'" << std::endl << std::endl;
 
    // One atom-type row per type symbol, listing the powers of that type.
    os << "loop_" << std::endl
