@@ -7,29 +7,13 @@
 #include "core/RefinablePar.h"
 #include "core/XMLCrystTag.h"
 #include "core/XMLElementReading.h"
+#include "core/XMLReadLog.h"
 
 namespace Varnex
 {
 
 namespace
 {
-// The fewest digits (at most nine) that read back as the same float.
-std::string FloatText(float value)
-{
-   std::string text;
-   for (int precision = 6; precision <= 9; ++precision)
-   {
-      std::ostringstream os;
-      os.imbue(std::locale::classic());
-      os.precision(precision);
-      os << value;
-      text = os.str();
-      if (std::strtof(text.c_str(), nullptr) == value)
-         break;
-   }
-   return text;
-}
-
 // A value is written in display units (value x scale) with the fewest digits that read back,
 // through ReadDisplayValue, to the very same float, so a saved configuration reloads exactly.
 float ReadDisplayValue(double display, float scale)
@@ -57,8 +41,8 @@ std::string DisplayText(float value, float scale)
 void ReportBadAttribute(const std::string& element, const std::string& owner,
                         const std::string& attribute, const std::string& value)
 {
-   std::cout << "XML: \"" << element << "\" " << owner << ": \"" << value << "\" is not a valid \""
-             << attribute << "\"; ignored" << std::endl;
+   XMLReportReadProblem("XML: \"" + element + "\" " + owner + ": \"" + value +
+                        "\" is not a valid \"" + attribute + "\"; ignored");
 }
 
 bool ParseFlag(const std::string& text, bool& flag)
@@ -77,8 +61,8 @@ void RefinablePar::XMLOutput(std::ostream& os, const std::string& name, int inde
    XMLCrystTag tag("Par");
    tag.AddAttribute("Refined", mIsFixed ? "0" : "1");
    tag.AddAttribute("Limited", mIsLimited ? "1" : "0");
-   tag.AddAttribute("Min", FloatText(GetDisplayMin()));
-   tag.AddAttribute("Max", FloatText(GetDisplayMax()));
+   tag.AddAttribute("Min", XMLFloatText(GetDisplayMin()));
+   tag.AddAttribute("Max", XMLFloatText(GetDisplayMax()));
    tag.AddAttribute("Name", name);
    os << tag << DisplayText(GetValue(), GetDisplayScale());
    tag.SetIsEndTag(true);
@@ -125,8 +109,8 @@ void RefinablePar::XMLInput(std::istream& is, const XMLCrystTag& tag)
       return;
    const std::vector<double> values = XMLReadNumbers<double>(is, tag);
    if (values.empty())
-      std::cout << "XML: \"Par\" " << mName << " holds no value; the parameter keeps its value"
-                << std::endl;
+      XMLReportReadProblem("XML: \"Par\" " + mName +
+                           " holds no value; the parameter keeps its value");
    else
       SetValue(ReadDisplayValue(values[0], mDisplayScale));
 }
@@ -153,8 +137,9 @@ void RefObjOpt::XMLInput(std::istream&, const XMLCrystTag& tag)
       if (!XMLParseNumber(text, choice))
          ReportBadAttribute("Option", GetName(), "Choice", text);
       else if (choice < 0 || choice >= mNbChoice)
-         std::cout << "XML: \"Option\" " << GetName() << ": choice " << choice
-                   << " is not one of its " << mNbChoice << " choices; ignored" << std::endl;
+         XMLReportReadProblem("XML: \"Option\" " + GetName() + ": choice " +
+                              std::to_string(choice) + " is not one of its " +
+                              std::to_string(mNbChoice) + " choices; ignored");
       else
          SetChoice(choice);
    }

@@ -1,7 +1,13 @@
 #include "core/XMLCrystTag.h"
 
-#include <iostream>
+#include <cstdlib>
+#include <istream>
+#include <locale>
+#include <ostream>
+#include <sstream>
 #include <string_view>
+
+#include "core/XMLReadLog.h"
 
 namespace Varnex
 {
@@ -112,7 +118,7 @@ bool ReadAttributeValue(std::istream& is, std::string& raw, bool& emptyTag)
 
 std::istream& InputEndsInsideTag(std::istream& is, XMLCrystTag& tag, const std::string& name)
 {
-   std::cout << "XMLCrystTag: the input ends inside the tag \"" << name << "\"" << std::endl;
+   XMLReportReadProblem("XMLCrystTag: the input ends inside the tag \"" + name + "\"");
    tag = XMLCrystTag();
    is.setstate(std::ios::failbit);
    return is;
@@ -194,7 +200,7 @@ std::istream& operator>>(std::istream& is, XMLCrystTag& tag)
          break;
       if (!SkipMarkup(is))
       {
-         std::cout << "XMLCrystTag: the input ends inside a comment or declaration" << std::endl;
+         XMLReportReadProblem("XMLCrystTag: the input ends inside a comment or declaration");
          is.setstate(std::ios::failbit);
          return is;
       }
@@ -226,8 +232,8 @@ std::istream& operator>>(std::istream& is, XMLCrystTag& tag)
       }
       if (c == '<')
       {
-         std::cout << "XMLCrystTag: the tag \"" << tag.mName
-                   << "\" is not closed before the next '<'" << std::endl;
+         XMLReportReadProblem("XMLCrystTag: the tag \"" + tag.mName +
+                              "\" is not closed before the next '<'");
          return is;
       }
       std::string name;
@@ -242,6 +248,22 @@ std::istream& operator>>(std::istream& is, XMLCrystTag& tag)
       }
       tag.AddAttribute(name, XMLDecode(raw));
    }
+}
+
+std::string XMLFloatText(float value)
+{
+   std::string text;
+   for (int precision = 6; precision <= 9; ++precision)
+   {
+      std::ostringstream os;
+      os.imbue(std::locale::classic());
+      os.precision(precision);
+      os << value;
+      text = os.str();
+      if (std::strtof(text.c_str(), nullptr) == value)
+         break;
+   }
+   return text;
 }
 
 void XMLWriteIndent(std::ostream& os, int indent)

@@ -62,6 +62,10 @@ std::istream& operator>>(std::istream& is, XMLCrystTag& tag);
 // Two blanks per indentation level.
 void XMLWriteIndent(std::ostream& os, int indent);
 
+// The fewest significant digits (at most nine) that read back as the same float, in the classic
+// locale.
+std::string XMLFloatText(float value);
+
 // The text with & < > " ' written as entities, for attribute values and text content.
 std::string XMLEscape(const std::string& text);
 

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "core/XMLReadLog.h"
+
 namespace Varnex
 {
 
@@ -52,6 +54,8 @@ bool XMLReadChildTag(std::istream& is, const XMLCrystTag& element, XMLCrystTag& 
       XMLReportIncompleteElement(element.GetName());
       return false;
    }
+   if (XMLReadLog* log = XMLReadLog::Current())
+      log->NoteOpeningTag(child);
    return !IsOwnEndTag(element, child);
 }
 
@@ -98,8 +102,8 @@ template <class T> std::vector<T> XMLReadNumbers(std::istream& is, const XMLCrys
       T value{};
       if (!ParseNumber(token, value))
       {
-         std::cout << "XML: \"" << token << "\" in \"" << element.GetName()
-                   << "\" is not a number; the rest of its text is ignored" << std::endl;
+         XMLReportReadProblem("XML: \"" + std::string(token) + "\" in \"" + element.GetName() +
+                              "\" is not a number; the rest of its text is ignored");
          break;
       }
       numbers.push_back(value);
@@ -116,8 +120,8 @@ template <class T> bool XMLParseNumber(const std::string& text, T& value)
 
 void XMLReportIncompleteElement(const std::string& elementName)
 {
-   std::cout << "XML: the input ends or fails before the end tag of \"" << elementName
-             << "\"; the element keeps what was read" << std::endl;
+   XMLReportReadProblem("XML: the input ends or fails before the end tag of \"" + elementName +
+                        "\"; the element keeps what was read");
 }
 
 template std::vector<float> XMLReadNumbers<float>(std::istream&, const XMLCrystTag&);
