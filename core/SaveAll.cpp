@@ -48,10 +48,10 @@ bool WriteFileSafely(const std::string& fileName, const std::function<void(std::
          std::remove(tmpName.c_str());
          throw;
       }
-      out.flush();
+      // Closing writes what is still buffered: its failure (a full disk) counts too.
+      out.close();
       if (!out)
       {
-         out.close();
          std::remove(tmpName.c_str());
          return false;
       }

@@ -1,6 +1,7 @@
 #ifndef VARNEX_CRYSTAL_SCATTERINGPOWERATOM_H
 #define VARNEX_CRYSTAL_SCATTERINGPOWERATOM_H
 
+#include <iosfwd>
 #include <string>
 
 #include "crystal/ScatteringPower.h"
@@ -39,6 +40,12 @@ public:
    float GetRadius() const override { return mRadius; }
    void Print() const override;
    void InitRefParList() override;
+   // The element "ScatteringPowerAtom": name, symbol, the "Biso" and "ML Error" parameters and
+   // the colour (xml/ScatteringPowerAtomXML.cpp).
+   void XMLOutput(std::ostream& os, int indent) const override;
+   // Re-initialised from the element's symbol, then its parameters and colour applied; a symbol
+   // the tables do not know raises VarnexException.
+   void XMLInput(std::istream& is, const XMLCrystTag& tag) override;
 
    int GetAtomicNumber() const { return mAtomicNumber; }
    const CrystVector<float>& GetFormFactorA() const { return mScattAi; }

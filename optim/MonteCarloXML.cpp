@@ -4,6 +4,7 @@
 #include "core/InformUser.h"
 #include "core/XMLCrystTag.h"
 #include "core/XMLElementReading.h"
+#include "core/XMLReadLog.h"
 #include "optim/MonteCarloObj.h"
 
 namespace Varnex
@@ -99,8 +100,13 @@ void MonteCarloObj::XMLInput(std::istream& is, const XMLCrystTag& openingTag)
          const long index = gAllRefinableObjs.Find(objectName, objectType, true);
          if (index < 0)
          {
-            gInformUserHook("Optimization object " + mName + ": no " + objectType + " named \"" +
-                            objectName + "\" was loaded; it is left out of the optimization");
+            const std::string message = "Optimization object " + mName + ": no " + objectType +
+                                        " named \"" + objectName +
+                                        "\" was loaded; it is left out of the optimization";
+            gInformUserHook(message);
+            // A loader tells its caller that the file named an object it does not hold.
+            if (XMLReadLog* log = XMLReadLog::Current())
+               log->AddProblem(message);
             continue;
          }
          AddObject(gAllRefinableObjs.GetObject(index));

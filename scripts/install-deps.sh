@@ -6,6 +6,7 @@ packages=(
   build-essential cmake
   libgtest-dev libgmock-dev libbenchmark-dev
   gemmi-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in a normal build and once under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer; then fuzzes the environment loader for a
+# minute when clang is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -18,4 +19,16 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # The crystal tests' expected CIF files, read back by gemmi and cctbx where those are installed.
 if /usr/bin/python3 -c 'import gemmi, iotbx.cif' 2>/dev/null; then
   tools/check_crystal_cif.py
+fi
+
+if command -v clang++ >/dev/null 2>&1; then
+  cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVARNEX_FUZZ=ON -DVARNEX_BUILD_TESTS=OFF -DVARNEX_BUILD_BENCH=OFF
+  cmake --build build/fuzz -j "$jobs" --target fuzz_environment_load
+  # The environment files of the tests are the seeds.
+  mkdir -p build/fuzz/corpus
+  cp tests/data/xml/*.xml build/fuzz/corpus/
+  ASAN_OPTIONS=detect_leaks=1 build/fuzz/fuzz/fuzz_environment_load -max_total_time=60 \
+    -timeout=10 -rss_limit_mb=2048 -dict=fuzz/environment.dict -print_final_stats=1 \
+    build/fuzz/corpus
 fi

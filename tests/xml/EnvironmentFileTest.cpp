@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EnvironmentTestSupport.h"
+#include "core/SaveAll.h"
+#include "core/VarnexException.h"
+#include "optim/MonteCarloObj.h"
+#include "optim/OptimizationObj.h"
+#include "support/TestSupport.h"
+#include "xml/EnvironmentFile.h"
+
+using namespace Varnex;
+using VarnexTest::CoutCapture;
+using VarnexTest::ReadFile;
+
+namespace
+{
+class EnvironmentFileTest : public VarnexTest::EnvironmentTest
+{
+};
+
+std::vector<std::string> OptimizationObjNames()
+{
+   std::vector<std::string> names;
+   for (long i = 0; i < gAllOptimizationObjs.GetNb(); ++i)
+      names.push_back(gAllOptimizationObjs.GetObject(i).GetName());
+   return names;
+}
+} // namespace
+
+TEST_F(EnvironmentFileTest, EmptyEnvironmentIsTheRootAloneWithItsDate)
+{
+   ASSERT_TRUE(XMLCrystFileSaveAll("empty.xml"));
+   const std::string text = ReadFile("empty.xml");
+   EXPECT_EQ(MaskDate(text), ReadTestData("empty_environment.xml"));
+   EXPECT_TRUE(std::regex_match(text.substr(0, text.find('\n')),
+                                std::regex("<Varnex Date=\"[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:"
+                                           "[0-9]{2}:[0-9]{2}(GMT|UTC)\">")));
+   EXPECT_FALSE(std::filesystem::exists("empty.xml.tmp"));
+}
+
+TEST_F(EnvironmentFileTest, SaveAllAndTheEmergencySaveWriteTheWholeEnvironment)
+{
+   new MonteCarloObj("run \"1\" & <2>");
+   ASSERT_TRUE(XMLCrystFileSaveAll("all.xml"));
+   const std::string element = "<GlobalOptimObj Name=\"run &quot;1&quot; &amp; &lt;2&gt;\">";
+   EXPECT_NE(ReadFile("all.xml").find(element), std::string::npos);
+
+   {
+      CoutCapture quiet;
+      VarnexException("a fault");
+   }
+   std::vector<std::filesystem::path> emergency;
+   for (const auto& entry : std::filesystem::directory_iterator("."))
+      if (entry.path().filename().string().rfind("Varnex", 0) == 0)
+         emergency.push_back(entry.path());
+   ASSERT_EQ(emergency.size(), 1u);
+   EXPECT_NE(ReadFile(emergency[0]).find(element), std::string::npos);
+
+   DeleteEnvironment();
+   EXPECT_EQ(LoadText(ReadFile("all.xml")), "");
+   EXPECT_EQ(OptimizationObjNames(), std::vector<std::string>{"run \"1\" & <2>"});
+}
+
+TEST_F(EnvironmentFileTest, SaveIntoAnUnwritableFolderKeepsTheOldFileAndFails)
+{
+   std::filesystem::create_directory("locked");
+   {
+      std::ofstream old("locked/env.xml");
+      old << "old content";
+   }
+   ASSERT_EQ(chmod("locked", 0500), 0);
+   // Permission bits do not bind root: there, the temporary file's name is taken by a folder.
+   if (geteuid() == 0)
+      std::filesystem::create_directory("locked/env.xml.tmp");
+   new MonteCarloObj("run");
+   bool saved = true;
+   {
+      CoutCapture capture;
+      saved = XMLCrystFileSaveAll("locked/env.xml");
+      EXPECT_NE(capture.str().find("XMLCrystFileSaveAll: could not write \"locked/env.xml\""),
+                std::string::npos);
+   }
+   chmod("locked", 0700);
+   EXPECT_FALSE(saved);
+   EXPECT_EQ(ReadFile("locked/env.xml"), "old content");
+}
+
+TEST_F(EnvironmentFileTest, RootReaderRules)
+{
+   struct Case
+   {
+      const char* rule;
+      const char* text;
+      std::vector<std::string> objects;
+      const char* message;
+   };
+   const Case cases[] = {
+       {"tags before the root are skipped",
+        "<Junk a=\"1\"/><GlobalOptimObj Name=\"x\"/>text<Varnex Date=\"d\">"
+        "<GlobalOptimObj Name=\"a\"></GlobalOptimObj></Varnex>",
+        {"a"},
+        ""},
+       {"an element after the root's end tag is read",
+        "<Varnex></Varnex>\n<GlobalOptimObj Name=\"b\"></GlobalOptimObj>",
+        {"b"},
+        ""},
+       {"an end tag of a top-level element creates nothing",
+        "<Varnex></GlobalOptimObj><Unknown Name=\"u\"/></Varnex>",
+        {},
+        ""},
+       {"without a root nothing is loaded",
+        "</Varnex><GlobalOptimObj Name=\"a\"/>",
+        {},
+        "XMLCrystFileLoadAll: no \"Varnex\" element; nothing was loaded"},
+       {"an empty input", "", {}, "XMLCrystFileLoadAll: no \"Varnex\" element; nothing was loaded"},
+       {"a root without its end tag keeps what was read",
+        "<Varnex><GlobalOptimObj Name=\"a\"></GlobalOptimObj>",
+        {"a"},
+        "XML: the input ends before the end tag of \"Varnex\" (in <GlobalOptimObj Name=\"a\"> "
+        "at byte 50)"},
+       {"a truncated element keeps what was read",
+        "<Varnex>\n<GlobalOptimObj Name=\"a\"><TempMaxMin>2 1e-5</TempMaxMin><Option Na",
+        {"a"},
+        "XMLCrystTag: the input ends inside the tag \"Option\" (in <TempMaxMin> at byte 75) and "
+        "2 more fault(s)"},
+       {"an object that the file names but does not hold",
+        "<Varnex><GlobalOptimObj Name=\"a\"><RefinedObject ObjectType=\"Crystal\" "
+        "ObjectName=\"X\"/></GlobalOptimObj></Varnex>",
+        {"a"},
+        "Optimization object a: no Crystal named \"X\" was loaded; it is left out of the "
+        "optimization (in <RefinedObject> at byte 85)"},
+   };
+   for (const Case& c : cases)
+   {
+      SCOPED_TRACE(c.rule);
+      DeleteEnvironment();
+      EXPECT_EQ(LoadText(c.text), c.message);
+      EXPECT_EQ(OptimizationObjNames(), c.objects);
+   }
+}
+
+TEST_F(EnvironmentFileTest, AFileThatCannotBeOpenedIsReported)
+{
+   CoutCapture capture;
+   const XMLLoadResult result = XMLCrystFileLoadAll("no-such-file.xml");
+   EXPECT_FALSE(result.IsOk());
+   EXPECT_EQ(result.GetMessage(), "XMLCrystFileLoadAll: cannot open \"no-such-file.xml\"");
+}

@@ -1,0 +1,35 @@
+#ifndef VARNEX_TESTS_XML_ENVIRONMENTTESTSUPPORT_H
+#define VARNEX_TESTS_XML_ENVIRONMENTTESTSUPPORT_H
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "support/TestSupport.h"
+
+namespace VarnexTest
+{
+
+// Each test starts and ends with an empty environment, in a folder of its own (a failed lookup
+// makes the exception save the environment into the current folder).
+class EnvironmentTest : public ::testing::Test
+{
+protected:
+   EnvironmentTest();
+   ~EnvironmentTest() override;
+
+   static void DeleteEnvironment();
+   // The whole environment as the file would hold it, its date replaced by "DATE".
+   static std::string SaveToText();
+   // Loads the text as a file; the load's message, empty when it was read whole.
+   static std::string LoadText(const std::string& text);
+   static std::string MaskDate(const std::string& text);
+   static std::string ReadTestData(const std::string& name);
+
+private:
+   TempDir mDir;
+};
+
+} // namespace VarnexTest
+
+#endif

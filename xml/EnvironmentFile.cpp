@@ -1,0 +1,117 @@
+#include "xml/EnvironmentFile.h"
+
+#include <fstream>
+#include <iostream>
+#include <locale>
+
+#include "core/SaveAll.h"
+#include "core/VarnexException.h"
+#include "core/XMLCrystTag.h"
+#include "core/XMLReadLog.h"
+#include "optim/MonteCarloObj.h"
+#include "optim/OptimizationObj.h"
+
+namespace Varnex
+{
+
+namespace
+{
+const char* const kRootName = "Varnex";
+
+bool SaveEnvironmentFile(const std::string& fileName)
+{
+   bool saved = false;
+   try
+   {
+      saved = WriteFileSafely(fileName, XMLCrystStreamSaveAll);
+   }
+   catch (const std::exception& e)
+   {
+      std::cout << "XMLCrystFileSaveAll: " << e.what() << std::endl;
+   }
+   if (!saved)
+      std::cout << "XMLCrystFileSaveAll: could not write \"" << fileName
+                << "\"; any earlier file of that name is kept" << std::endl;
+   return saved;
+}
+
+// Any program that links the loader saves the whole environment.
+const bool gSaveAllHookInstalled = (SetSaveAllHook(SaveEnvironmentFile), true);
+
+// Creates the object of a top-level element whose opening tag was just read, which registers
+// it, and reads it. Other tags are ignored.
+void ReadTopLevelElement(std::istream& is, const XMLCrystTag& tag)
+{
+   const std::string& name = tag.GetName();
+   // The single-crystal data sets and the powder patterns are read here too, once they have
+   // elements.
+   if (name == "GlobalOptimObj")
+      (new MonteCarloObj(std::string()))->XMLInput(is, tag);
+}
+} // namespace
+
+void XMLCrystStreamSaveAll(std::ostream& os)
+{
+   XMLCrystTag root(kRootName);
+   root.AddAttribute("Date", UtcTimeText("%Y-%m-%dT%H:%M:%S%Z"));
+   os << root << '\n';
+   // Each group names only objects of the groups before it: the data sets and powder patterns
+   // (written after the crystals, once they have elements) name crystals, the optimisation
+   // objects name any of them.
+   for (long i = 0; i < gAllOptimizationObjs.GetNb(); ++i)
+      gAllOptimizationObjs.GetObject(i).XMLOutput(os, 1);
+   root.SetIsEndTag(true);
+   os << root;
+}
+
+XMLLoadResult XMLCrystStreamLoadAll(std::istream& is)
+{
+   XMLReadLog log(is);
+   XMLCrystTag tag;
+   do
+      is >> tag;
+   while (is && (tag.IsEndTag() || tag.GetName() != kRootName));
+   if (!is)
+      return XMLLoadResult("XMLCrystFileLoadAll: no \"Varnex\" element; nothing was loaded");
+
+   bool rootEnded = false;
+   try
+   {
+      // Tags after the root's end tag are still read: an element placed there is loaded too.
+      while (is >> tag, is)
+      {
+         log.NoteOpeningTag(tag);
+         if (tag.IsEndTag())
+            rootEnded = rootEnded || tag.GetName() == kRootName;
+         else
+            ReadTopLevelElement(is, tag);
+      }
+   }
+   catch (const VarnexException& e)
+   {
+      return XMLLoadResult(std::string(e.what()) + " (" + log.Where() + ")");
+   }
+   if (!rootEnded)
+      XMLReportReadProblem("XML: the input ends before the end tag of \"Varnex\"");
+   if (log.GetNbProblem() == 0)
+      return XMLLoadResult();
+   std::string message = log.GetFirstProblem();
+   if (log.GetNbProblem() > 1)
+      message += " and " + std::to_string(log.GetNbProblem() - 1) + " more fault(s)";
+   return XMLLoadResult(message);
+}
+
+XMLLoadResult XMLCrystFileLoadAll(const std::string& fileName)
+{
+   std::ifstream is(fileName, std::ios::binary);
+   if (!is)
+   {
+      const std::string fault = "XMLCrystFileLoadAll: cannot open \"" + fileName + "\"";
+      std::cout << fault << std::endl;
+      return XMLLoadResult(fault);
+   }
+   is.imbue(std::locale::classic());
+   return XMLCrystStreamLoadAll(is);
+}
+
+} // namespace Varnex
