@@ -15,6 +15,12 @@ void BM_GeomKernel(benchmark::State& state)
    const long nbRefl = state.range(0), nbPoint = state.range(1);
    const bool withSin = state.range(2) != 0;
    const PhaseAccuracy accuracy = state.range(3) != 0 ? PhaseAccuracy::Fast : PhaseAccuracy::Exact;
+   const auto set = static_cast<KernelInstructionSet>(state.range(4));
+   if (!IsKernelInstructionSetSupported(set))
+   {
+      state.SkipWithError("instruction set not supported here");
+      return;
+   }
    std::vector<float> h(nbRefl), k(nbRefl), l(nbRefl), a(nbRefl), b(nbRefl);
    for (long i = 0; i < nbRefl; ++i)
    {
@@ -31,7 +37,7 @@ void BM_GeomKernel(benchmark::State& state)
    }
    for (auto _ : state)
    {
-      SumGeomStructFactor(h.data(), k.data(), l.data(), nbRefl, x.data(), y.data(), z.data(),
+      SumGeomStructFactor(set, h.data(), k.data(), l.data(), nbRefl, x.data(), y.data(), z.data(),
                           w.data(), nbPoint, accuracy, a.data(), withSin ? b.data() : nullptr);
       benchmark::DoNotOptimize(a.data());
       benchmark::ClobberMemory();
@@ -40,11 +46,9 @@ void BM_GeomKernel(benchmark::State& state)
 } // namespace
 
 // 20 atoms x 2 operations of P21/c, 500 reflections, cosine only (centric); then the same with
-// the sine (a group without inversion centre); exact and fast.
+// the sine (a group without inversion centre); exact and fast; for each instruction set
+// (0 generic, 1 AVX2, 2 AVX-512).
 BENCHMARK(BM_GeomKernel)
-    ->ArgNames({"refl", "points", "sin", "fast"})
-    ->Args({500, 40, 0, 0})
-    ->Args({500, 40, 0, 1})
-    ->Args({500, 40, 1, 0})
-    ->Args({500, 40, 1, 1})
+    ->ArgNames({"refl", "points", "sin", "fast", "isa"})
+    ->ArgsProduct({{500}, {40}, {0, 1}, {0, 1}, {0, 1, 2}})
     ->Unit(benchmark::kMicrosecond);

@@ -1,20 +1,20 @@
 #include "diffraction/GeomStructFactorKernel.h"
 
 #include <cstring>
+#include <initializer_list>
 
 namespace Varnex
 {
 namespace
 {
 
-// Eight floats; the compiler maps them on one AVX register where the function is built for AVX,
-// on two SSE registers (or the target's own vectors) otherwise. Only ever local to the kernel,
-// never passed between functions, so no vector calling convention is involved.
+// Vectors of 4, 8 or 16 floats, each used where it matches the registers of the instruction set
+// the calling function is built for (4 for SSE or NEON, 8 for AVX2, 16 for AVX-512). They only
+// ever live inside the always-inlined functions below, never passed by value between
+// functions, so no vector calling convention is involved.
+typedef float Vec4 __attribute__((vector_size(16)));
 typedef float Vec8 __attribute__((vector_size(32)));
-constexpr int kLanes = 8;
-// Vectors per block: enough independent chains to keep the multiply-add units busy.
-constexpr int kVecPerBlock = 2;
-constexpr int kBlock = kLanes * kVecPerBlock;
+typedef float Vec16 __attribute__((vector_size(64)));
 
 // Minimax fits on |u| <= 1/2 of cos(2 pi u) in u^2 and sin(2 pi u)/u in u^2, constant term
 // first (tools/fit_sincos_polynomials.py).
@@ -31,29 +31,30 @@ constexpr float kSinFast[] = {6.283055799e+00f, -4.133121431e+01f, 8.136681533e+
 // Adding and removing 1.5 * 2^23 rounds a float of magnitude below 2^22 to the nearest integer.
 constexpr float kRoundMagic = 12582912.f;
 
-// Vectors go by reference between these always-inlined helpers, never by value.
-template <int N>
-inline __attribute__((always_inline)) void Horner(const float (&c)[N], const Vec8& x, Vec8& p)
+template <class Vec, int N>
+inline __attribute__((always_inline)) void Horner(const float (&c)[N], const Vec& x, Vec& p)
 {
    p = x * 0.f + c[N - 1];
    for (int n = N - 2; n >= 0; --n)
       p = p * x + c[n];
 }
 
-// One block of kBlock reflections against every point. h, k, l, a and b hold kBlock values.
-template <bool kWithSin, bool kFast>
+// One block of kVecPerBlock vectors of reflections against every point; h, k, l, a and b hold
+// a block's values. Several vectors per block give the multiply-add units independent chains.
+template <class Vec, int kVecPerBlock, bool kWithSin, bool kFast>
 inline __attribute__((always_inline)) void
 SumBlock(const float* h, const float* k, const float* l, const float* x, const float* y,
          const float* z, const float* w, long nbPoint, float* a, float* b)
 {
-   Vec8 vh[kVecPerBlock], vk[kVecPerBlock], vl[kVecPerBlock];
-   Vec8 va[kVecPerBlock], vb[kVecPerBlock];
+   constexpr int kLanes = sizeof(Vec) / sizeof(float);
+   Vec vh[kVecPerBlock], vk[kVecPerBlock], vl[kVecPerBlock];
+   Vec va[kVecPerBlock], vb[kVecPerBlock];
 #pragma GCC unroll 8
    for (int v = 0; v < kVecPerBlock; ++v)
    {
-      std::memcpy(&vh[v], h + v * kLanes, sizeof(Vec8));
-      std::memcpy(&vk[v], k + v * kLanes, sizeof(Vec8));
-      std::memcpy(&vl[v], l + v * kLanes, sizeof(Vec8));
+      std::memcpy(&vh[v], h + v * kLanes, sizeof(Vec));
+      std::memcpy(&vk[v], k + v * kLanes, sizeof(Vec));
+      std::memcpy(&vl[v], l + v * kLanes, sizeof(Vec));
       va[v] = vh[v] * 0.f;
       vb[v] = va[v];
    }
@@ -63,10 +64,10 @@ SumBlock(const float* h, const float* k, const float* l, const float* x, const f
 #pragma GCC unroll 8
       for (int v = 0; v < kVecPerBlock; ++v)
       {
-         const Vec8 t = vh[v] * xj + vk[v] * yj + vl[v] * zj;
-         const Vec8 u = t - ((t + kRoundMagic) - kRoundMagic);
-         const Vec8 u2 = u * u;
-         Vec8 c;
+         const Vec t = vh[v] * xj + vk[v] * yj + vl[v] * zj;
+         const Vec u = t - ((t + kRoundMagic) - kRoundMagic);
+         const Vec u2 = u * u;
+         Vec c;
          if constexpr (kFast)
             Horner(kCosFast, u2, c);
          else
@@ -74,7 +75,7 @@ SumBlock(const float* h, const float* k, const float* l, const float* x, const f
          va[v] += wj * c;
          if constexpr (kWithSin)
          {
-            Vec8 s;
+            Vec s;
             if constexpr (kFast)
                Horner(kSinFast, u2, s);
             else
@@ -86,21 +87,22 @@ SumBlock(const float* h, const float* k, const float* l, const float* x, const f
 #pragma GCC unroll 8
    for (int v = 0; v < kVecPerBlock; ++v)
    {
-      std::memcpy(a + v * kLanes, &va[v], sizeof(Vec8));
+      std::memcpy(a + v * kLanes, &va[v], sizeof(Vec));
       if constexpr (kWithSin)
-         std::memcpy(b + v * kLanes, &vb[v], sizeof(Vec8));
+         std::memcpy(b + v * kLanes, &vb[v], sizeof(Vec));
    }
 }
 
-template <bool kWithSin, bool kFast>
+template <class Vec, int kVecPerBlock, bool kWithSin, bool kFast>
 inline __attribute__((always_inline)) void
 SumAll(const float* h, const float* k, const float* l, long nbRefl, const float* x, const float* y,
        const float* z, const float* w, long nbPoint, float* a, float* b)
 {
+   constexpr long kBlock = kVecPerBlock * sizeof(Vec) / sizeof(float);
    long i = 0;
    for (; i + kBlock <= nbRefl; i += kBlock)
-      SumBlock<kWithSin, kFast>(h + i, k + i, l + i, x, y, z, w, nbPoint, a + i,
-                                kWithSin ? b + i : nullptr);
+      SumBlock<Vec, kVecPerBlock, kWithSin, kFast>(h + i, k + i, l + i, x, y, z, w, nbPoint, a + i,
+                                                   kWithSin ? b + i : nullptr);
    if (i == nbRefl)
       return;
    // The last, partial block goes through padded copies so nothing is read or written beyond
@@ -110,7 +112,7 @@ SumAll(const float* h, const float* k, const float* l, long nbRefl, const float*
    std::memcpy(th, h + i, rest * sizeof(float));
    std::memcpy(tk, k + i, rest * sizeof(float));
    std::memcpy(tl, l + i, rest * sizeof(float));
-   SumBlock<kWithSin, kFast>(th, tk, tl, x, y, z, w, nbPoint, ta, tb);
+   SumBlock<Vec, kVecPerBlock, kWithSin, kFast>(th, tk, tl, x, y, z, w, nbPoint, ta, tb);
    std::memcpy(a + i, ta, rest * sizeof(float));
    if constexpr (kWithSin)
       std::memcpy(b + i, tb, rest * sizeof(float));
@@ -118,65 +120,111 @@ SumAll(const float* h, const float* k, const float* l, long nbRefl, const float*
 
 // Picks the instantiation; always inlined so that each caller below compiles the kernel for its
 // own instruction set.
-inline __attribute__((always_inline)) void SumAny(const float* h, const float* k, const float* l,
-                                                  long nbRefl, const float* x, const float* y,
-                                                  const float* z, const float* w, long nbPoint,
-                                                  bool fast, float* a, float* b)
+template <class Vec, int kVecPerBlock>
+inline __attribute__((always_inline)) void
+SumAny(const float* h, const float* k, const float* l, long nbRefl, const float* x, const float* y,
+       const float* z, const float* w, long nbPoint, bool fast, float* a, float* b)
 {
    if (b != nullptr)
    {
       if (fast)
-         SumAll<true, true>(h, k, l, nbRefl, x, y, z, w, nbPoint, a, b);
+         SumAll<Vec, kVecPerBlock, true, true>(h, k, l, nbRefl, x, y, z, w, nbPoint, a, b);
       else
-         SumAll<true, false>(h, k, l, nbRefl, x, y, z, w, nbPoint, a, b);
+         SumAll<Vec, kVecPerBlock, true, false>(h, k, l, nbRefl, x, y, z, w, nbPoint, a, b);
    }
    else if (fast)
-      SumAll<false, true>(h, k, l, nbRefl, x, y, z, w, nbPoint, a, b);
+      SumAll<Vec, kVecPerBlock, false, true>(h, k, l, nbRefl, x, y, z, w, nbPoint, a, b);
    else
-      SumAll<false, false>(h, k, l, nbRefl, x, y, z, w, nbPoint, a, b);
+      SumAll<Vec, kVecPerBlock, false, false>(h, k, l, nbRefl, x, y, z, w, nbPoint, a, b);
 }
 
 void SumGeneric(const float* h, const float* k, const float* l, long nbRefl, const float* x,
                 const float* y, const float* z, const float* w, long nbPoint, bool fast, float* a,
                 float* b)
 {
-   SumAny(h, k, l, nbRefl, x, y, z, w, nbPoint, fast, a, b);
+   SumAny<Vec4, 4>(h, k, l, nbRefl, x, y, z, w, nbPoint, fast, a, b);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define VARNEX_HAVE_AVX2_PATH 1
+#define VARNEX_HAVE_X86_PATHS 1
 __attribute__((target("avx2,fma"))) void SumAvx2(const float* h, const float* k, const float* l,
                                                  long nbRefl, const float* x, const float* y,
                                                  const float* z, const float* w, long nbPoint,
                                                  bool fast, float* a, float* b)
 {
-   SumAny(h, k, l, nbRefl, x, y, z, w, nbPoint, fast, a, b);
+   SumAny<Vec8, 2>(h, k, l, nbRefl, x, y, z, w, nbPoint, fast, a, b);
 }
 
-bool HasAvx2()
+__attribute__((target("avx512f"))) void SumAvx512(const float* h, const float* k, const float* l,
+                                                  long nbRefl, const float* x, const float* y,
+                                                  const float* z, const float* w, long nbPoint,
+                                                  bool fast, float* a, float* b)
 {
-   static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-   return has;
+   SumAny<Vec16, 1>(h, k, l, nbRefl, x, y, z, w, nbPoint, fast, a, b);
 }
+
 #endif
 
+KernelInstructionSet BestInstructionSet()
+{
+   static const KernelInstructionSet best = []
+   {
+      for (KernelInstructionSet set : {KernelInstructionSet::Avx512, KernelInstructionSet::Avx2})
+         if (IsKernelInstructionSetSupported(set))
+            return set;
+      return KernelInstructionSet::Generic;
+   }();
+   return best;
+}
+
 } // namespace
+
+bool IsKernelInstructionSetSupported(KernelInstructionSet set)
+{
+   switch (set)
+   {
+   case KernelInstructionSet::Generic:
+      return true;
+#ifdef VARNEX_HAVE_X86_PATHS
+   case KernelInstructionSet::Avx2:
+      return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+   case KernelInstructionSet::Avx512:
+      return __builtin_cpu_supports("avx512f");
+#endif
+   default:
+      return false;
+   }
+}
 
 void SumGeomStructFactor(const float* h, const float* k, const float* l, long nbRefl,
                          const float* x, const float* y, const float* z, const float* w,
                          long nbPoint, PhaseAccuracy accuracy, float* a, float* b)
 {
+   SumGeomStructFactor(BestInstructionSet(), h, k, l, nbRefl, x, y, z, w, nbPoint, accuracy, a, b);
+}
+
+void SumGeomStructFactor(KernelInstructionSet set, const float* h, const float* k, const float* l,
+                         long nbRefl, const float* x, const float* y, const float* z,
+                         const float* w, long nbPoint, PhaseAccuracy accuracy, float* a, float* b)
+{
    if (nbRefl <= 0)
       return;
    const bool fast = accuracy == PhaseAccuracy::Fast;
-#ifdef VARNEX_HAVE_AVX2_PATH
-   if (HasAvx2())
+   if (!IsKernelInstructionSetSupported(set))
+      set = KernelInstructionSet::Generic;
+   switch (set)
    {
+#ifdef VARNEX_HAVE_X86_PATHS
+   case KernelInstructionSet::Avx512:
+      SumAvx512(h, k, l, nbRefl, x, y, z, w, nbPoint, fast, a, b);
+      return;
+   case KernelInstructionSet::Avx2:
       SumAvx2(h, k, l, nbRefl, x, y, z, w, nbPoint, fast, a, b);
       return;
-   }
 #endif
-   SumGeneric(h, k, l, nbRefl, x, y, z, w, nbPoint, fast, a, b);
+   default:
+      SumGeneric(h, k, l, nbRefl, x, y, z, w, nbPoint, fast, a, b);
+   }
 }
 
 } // namespace Varnex

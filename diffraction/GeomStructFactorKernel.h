@@ -21,17 +21,31 @@ constexpr float kExactTrigError = 1e-6f;
 constexpr float kFastCosError = 5e-5f;
 constexpr float kFastSinError = 1e-5f;
 
+// The instruction sets the kernel is built for; the best one the processor supports is used.
+enum class KernelInstructionSet
+{
+   Generic,
+   Avx2,
+   Avx512
+};
+bool IsKernelInstructionSetSupported(KernelInstructionSet set);
+
 // For reflections i < nbRefl (h, k, l integral values stored as floats) and points j < nbPoint
 // (fractional x, y, z and a weight w), stores
 //    a[i] = sum_j w_j cos(2 pi (h_i x_j + k_i y_j + l_i z_j))
 // and, when b is not null, b[i] = the same sum with sin. Coordinates taken to [-1/2, 1/2] by the
-// caller keep the phase, and its rounding, smallest; any coordinates below 1e5 work. The
+// caller keep the phase, and its rounding, smallest (|phase| must stay below 4e6 turns). The
 // reflections are processed in blocks held in vector registers, so every point is read once per
-// block; on x86-64 processors with AVX2 and FMA the blocks are 8 floats wide, elsewhere the
-// compiler's generic vectors are used.
+// block; on x86-64 processors with AVX-512 the blocks are 16 floats wide, with AVX2 and FMA 8,
+// elsewhere 4 (SSE, NEON).
 void SumGeomStructFactor(const float* h, const float* k, const float* l, long nbRefl,
                          const float* x, const float* y, const float* z, const float* w,
                          long nbPoint, PhaseAccuracy accuracy, float* a, float* b);
+// The same with a chosen instruction set (the generic code when the processor lacks it), so
+// that tests and benchmarks reach every version.
+void SumGeomStructFactor(KernelInstructionSet set, const float* h, const float* k, const float* l,
+                         long nbRefl, const float* x, const float* y, const float* z,
+                         const float* w, long nbPoint, PhaseAccuracy accuracy, float* a, float* b);
 
 } // namespace Varnex
 

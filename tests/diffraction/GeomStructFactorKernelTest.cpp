@@ -49,41 +49,50 @@ TEST(GeomStructFactorKernel, MatchesDirectSumWithinStatedBounds)
    double sumW = 0;
    for (float w : p.w)
       sumW += std::fabs(w);
-   for (long n : {1L, 7L, 15L, 16L, 17L, 33L, 250L})
+   for (KernelInstructionSet set :
+        {KernelInstructionSet::Generic, KernelInstructionSet::Avx2, KernelInstructionSet::Avx512})
    {
-      std::vector<float> h, k, l;
-      MakeIndices(n, h, k, l);
-      for (PhaseAccuracy accuracy : {PhaseAccuracy::Exact, PhaseAccuracy::Fast})
-         for (bool withSin : {false, true})
-         {
-            std::vector<float> a(n, 99.f), b(n, 99.f);
-            SumGeomStructFactor(h.data(), k.data(), l.data(), n, p.x.data(), p.y.data(), p.z.data(),
-                                p.w.data(), static_cast<long>(p.w.size()), accuracy, a.data(),
-                                withSin ? b.data() : nullptr);
-            const bool fast = accuracy == PhaseAccuracy::Fast;
-            for (long i = 0; i < n; ++i)
+      if (!IsKernelInstructionSetSupported(set))
+         continue;
+      SCOPED_TRACE(static_cast<int>(set));
+      for (long n : {1L, 7L, 15L, 16L, 17L, 33L, 250L})
+      {
+         std::vector<float> h, k, l;
+         MakeIndices(n, h, k, l);
+         for (PhaseAccuracy accuracy : {PhaseAccuracy::Exact, PhaseAccuracy::Fast})
+            for (bool withSin : {false, true})
             {
-               double refA = 0, refB = 0;
-               for (std::size_t j = 0; j < p.w.size(); ++j)
+               std::vector<float> a(n, 99.f), b(n, 99.f);
+               SumGeomStructFactor(set, h.data(), k.data(), l.data(), n, p.x.data(), p.y.data(),
+                                   p.z.data(), p.w.data(), static_cast<long>(p.w.size()), accuracy,
+                                   a.data(), withSin ? b.data() : nullptr);
+               const bool fast = accuracy == PhaseAccuracy::Fast;
+               for (long i = 0; i < n; ++i)
                {
-                  const double phase =
-                      2 * M_PI *
-                      (h[i] * static_cast<double>(p.x[j]) + k[i] * static_cast<double>(p.y[j]) +
-                       l[i] * static_cast<double>(p.z[j]));
-                  refA += p.w[j] * std::cos(phase);
-                  refB += p.w[j] * std::sin(phase);
+                  double refA = 0, refB = 0;
+                  for (std::size_t j = 0; j < p.w.size(); ++j)
+                  {
+                     const double phase =
+                         2 * M_PI *
+                         (h[i] * static_cast<double>(p.x[j]) + k[i] * static_cast<double>(p.y[j]) +
+                          l[i] * static_cast<double>(p.z[j]));
+                     refA += p.w[j] * std::cos(phase);
+                     refB += p.w[j] * std::sin(phase);
+                  }
+                  const double phaseError =
+                      2 * M_PI * (std::fabs(h[i]) + std::fabs(k[i]) + std::fabs(l[i])) * 1.2e-7;
+                  const double tolCos =
+                      sumW * ((fast ? kFastCosError : kExactTrigError) + phaseError);
+                  const double tolSin =
+                      sumW * ((fast ? kFastSinError : kExactTrigError) + phaseError);
+                  EXPECT_NEAR(refA, a[i], tolCos) << "n=" << n << " i=" << i << " fast=" << fast;
+                  if (withSin)
+                     EXPECT_NEAR(refB, b[i], tolSin) << "n=" << n << " i=" << i << " fast=" << fast;
+                  else
+                     EXPECT_EQ(99.f, b[i]);
                }
-               const double phaseError =
-                   2 * M_PI * (std::fabs(h[i]) + std::fabs(k[i]) + std::fabs(l[i])) * 1.2e-7;
-               const double tolCos = sumW * ((fast ? kFastCosError : kExactTrigError) + phaseError);
-               const double tolSin = sumW * ((fast ? kFastSinError : kExactTrigError) + phaseError);
-               EXPECT_NEAR(refA, a[i], tolCos) << "n=" << n << " i=" << i << " fast=" << fast;
-               if (withSin)
-                  EXPECT_NEAR(refB, b[i], tolSin) << "n=" << n << " i=" << i << " fast=" << fast;
-               else
-                  EXPECT_EQ(99.f, b[i]);
             }
-         }
+      }
    }
 }
 
