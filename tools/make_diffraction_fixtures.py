@@ -8,7 +8,7 @@ Two kinds of file:
 - hkl_<name>.txt: the reflection list of a cell and space group up to a theta limit: the
   counts of the full sphere, and one row per group of symmetry-equivalent reflections with
   its representative, d-spacing, multiplicity and expected-intensity factor. Orbits,
-  multiplicities, epsilon and absences come from cctbx's sgtbx; the representative is the
+  multiplicities, absences and the Seitz matrices for epsilon come from cctbx's sgtbx; the representative is the
   member with the largest key (sign sum, h, k, l), the rule our merge applies.
 - fhkl_<name>.txt: a small structure and its structure factors by cctbx's direct summation,
   X-ray (Waasmaier-Kirfel form factors, Henke f' and f'' at E = 12398.4/lambda eV, the same
@@ -36,6 +36,19 @@ def sign_key(hkl):
     for x in hkl:
         s += x / abs(x + 0.001)
     return (math.trunc(s), hkl[0], hkl[1], hkl[2])
+
+
+def seitz_epsilon(sg, hkl):
+    """The expected-intensity factor as our space group defines it: the Seitz matrices without
+    centring and inversion that leave the index unchanged. (cctbx's epsilon also counts the
+    inverted operations, so it is twice as large on some indices of centric groups.)"""
+    count = 0
+    for op in sg.smx():
+        r = op.r().num()
+        # The row vector (h k l) times R.
+        img = tuple(sum(hkl[m] * r[m * 3 + n] for m in range(3)) for n in range(3))
+        count += img == tuple(hkl)
+    return count
 
 
 def hkl_box(cell, s_max):
@@ -78,7 +91,7 @@ def write_hkl_list(out_dir, name, symbol, cell_par, wavelength, theta_max_deg):
             mult = sg.multiplicity(rep, anomalous)
             if mult != len(members):
                 raise SystemExit("%s: orbit of %s incomplete" % (name, rep))
-            rows.append((rep, cell.d(rep), mult, sg.epsilon(rep)))
+            rows.append((rep, cell.d(rep), mult, seitz_epsilon(sg, rep)))
         rows.sort(key=lambda r: (-r[1], r[0]))
         lists[anomalous] = rows
     with open(os.path.join(out_dir, "hkl_%s.txt" % name), "w") as f:
