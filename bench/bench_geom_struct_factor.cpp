@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "diffraction/GeomStructFactorKernel.h"
+#include "diffraction/StructFactorKernels.h"
 
 using namespace Varnex;
 

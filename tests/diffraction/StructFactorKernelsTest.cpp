@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "diffraction/GeomStructFactorKernel.h"
+#include "diffraction/StructFactorKernels.h"
 
 using namespace Varnex;
 
@@ -43,7 +43,7 @@ void MakeIndices(long n, std::vector<float>& h, std::vector<float>& k, std::vect
 // Every block length and its tail, both accuracies, with and without the sine sum, against a
 // double-precision sum; the tolerance is the stated trig bound plus the float rounding of the
 // phase, which grows with the indices.
-TEST(GeomStructFactorKernel, MatchesDirectSumWithinStatedBounds)
+TEST(StructFactorKernels, MatchesDirectSumWithinStatedBounds)
 {
    const Points p = MakePoints(37);
    double sumW = 0;
@@ -96,7 +96,7 @@ TEST(GeomStructFactorKernel, MatchesDirectSumWithinStatedBounds)
    }
 }
 
-TEST(GeomStructFactorKernel, NoPointsGiveZeroAndNoReflectionsTouchNothing)
+TEST(StructFactorKernels, NoPointsGiveZeroAndNoReflectionsTouchNothing)
 {
    std::vector<float> h{1, 2, 3}, k{0, 1, 0}, l{0, 0, 1}, a(3, 5.f), b(3, 5.f);
    SumGeomStructFactor(h.data(), k.data(), l.data(), 3, nullptr, nullptr, nullptr, nullptr, 0,
@@ -110,4 +110,59 @@ TEST(GeomStructFactorKernel, NoPointsGiveZeroAndNoReflectionsTouchNothing)
    SumGeomStructFactor(h.data(), k.data(), l.data(), 0, &x, &x, &x, &w, 1, PhaseAccuracy::Exact,
                        a.data(), b.data());
    EXPECT_EQ(0.f, a[0]);
+}
+
+// The streaming steps around the sum, against their formulas, for lengths with and without a
+// partial last vector.
+TEST(StructFactorKernels, CombinationStepsMatchFormulas)
+{
+   for (long n : {1L, 5L, 16L, 17L, 37L})
+   {
+      SCOPED_TRACE(n);
+      std::vector<float> v[8];
+      for (int q = 0; q < 8; ++q)
+         for (long i = 0; i < n; ++i)
+            v[q].push_back(std::sin(1.7f * i + q) + (q == 3 ? 1.5f : 0.f));
+      const std::vector<float>&a = v[0], &b = v[1], &f0 = v[2], &t = v[3], &m = v[4], &c = v[5],
+            &cs = v[6], &sn = v[7];
+      const float fs = 0.37f;
+      for (bool withB : {false, true})
+         for (bool withM : {false, true})
+            for (bool first : {false, true})
+            {
+               std::vector<float> re(n, 0.25f), im(n, -0.5f);
+               AddPowerContribution(a.data(), withB ? b.data() : nullptr, f0.data(), t.data(),
+                                    withM ? m.data() : nullptr, fs, n, first, re.data(), im.data());
+               for (long i = 0; i < n; ++i)
+               {
+                  const float bi = withB ? b[i] : 0.f;
+                  const float tm = withM ? t[i] * m[i] : t[i];
+                  EXPECT_NEAR((first ? 0.f : 0.25f) + (a[i] * f0[i] - bi * fs) * tm, re[i], 1e-5f);
+                  EXPECT_NEAR((first ? 0.f : -0.5f) + (bi * f0[i] + a[i] * fs) * tm, im[i], 1e-5f);
+               }
+            }
+      for (GeomSymmetry sym :
+           {GeomSymmetry::Acentric, GeomSymmetry::CentricAtOrigin, GeomSymmetry::CentricOffOrigin})
+      {
+         std::vector<float> pa = a, pb = b;
+         ApplyGeomSymmetry(sym, c.data(), cs.data(), sn.data(), n, pa.data(), pb.data());
+         for (long i = 0; i < n; ++i)
+         {
+            const float e[3][2] = {{a[i] * c[i], b[i] * c[i]},
+                                   {2 * a[i] * c[i], 0.f},
+                                   {2 * a[i] * c[i] * cs[i], 2 * a[i] * c[i] * sn[i]}};
+            EXPECT_NEAR(e[static_cast<int>(sym)][0], pa[i], 1e-5f);
+            EXPECT_NEAR(e[static_cast<int>(sym)][1], pb[i], 1e-5f);
+         }
+      }
+      std::vector<float> re = a, im = b, sq(n);
+      ScaleComplex(c.data(), n, re.data(), im.data());
+      SquaredModulus(re.data(), im.data(), n, sq.data());
+      for (long i = 0; i < n; ++i)
+      {
+         EXPECT_NEAR(a[i] * c[i], re[i], 1e-6f);
+         EXPECT_NEAR(b[i] * c[i], im[i], 1e-6f);
+         EXPECT_NEAR(re[i] * re[i] + im[i] * im[i], sq[i], 1e-6f);
+      }
+   }
 }

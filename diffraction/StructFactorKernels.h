@@ -1,5 +1,5 @@
-#ifndef VARNEX_DIFFRACTION_GEOMSTRUCTFACTORKERNEL_H
-#define VARNEX_DIFFRACTION_GEOMSTRUCTFACTORKERNEL_H
+#ifndef VARNEX_DIFFRACTION_STRUCTFACTORKERNELS_H
+#define VARNEX_DIFFRACTION_STRUCTFACTORKERNELS_H
 
 namespace Varnex
 {
@@ -46,6 +46,37 @@ void SumGeomStructFactor(const float* h, const float* k, const float* l, long nb
 void SumGeomStructFactor(KernelInstructionSet set, const float* h, const float* k, const float* l,
                          long nbRefl, const float* x, const float* y, const float* z,
                          const float* w, long nbPoint, PhaseAccuracy accuracy, float* a, float* b);
+
+// The streaming steps around the geometric sum, in the same vector code. Every array holds at
+// least n values; none may overlap another unless said so.
+
+// How the lattice centring and an inversion centre enter the geometric factors A and B.
+enum class GeomSymmetry
+{
+   // No inversion centre: A *= C, B *= C.
+   Acentric,
+   // Centre at the origin (B was not summed): A *= 2 C, B = 0.
+   CentricAtOrigin,
+   // Centre off the origin (B was not summed): A' = 2 C A, then A = A' cos p, B = A' sin p.
+   CentricOffOrigin
+};
+// centring is C per reflection; inversionCos and inversionSin (cos p, sin p) are read only for
+// a centre off the origin.
+void ApplyGeomSymmetry(GeomSymmetry symmetry, const float* centring, const float* inversionCos,
+                       const float* inversionSin, long n, float* a, float* b);
+
+// One scattering power's share of F: with T' = T * M (M omitted when null),
+//    re += (A f0 - B f'') T',   im += (B f0 + A f'') T';
+// b null stands for B = 0. With `first` the sums start from these terms instead of adding to
+// what re and im hold.
+void AddPowerContribution(const float* a, const float* b, const float* f0, const float* t,
+                          const float* m, float fsecond, long n, bool first, float* re, float* im);
+
+// re *= g, im *= g.
+void ScaleComplex(const float* g, long n, float* re, float* im);
+
+// sq = re^2 + im^2.
+void SquaredModulus(const float* re, const float* im, long n, float* sq);
 
 } // namespace Varnex
 
