@@ -1,0 +1,104 @@
+#include "diffraction/ScatteringCorr.h"
+
+#include <cmath>
+
+#include "diffraction/Radiation.h"
+#include "diffraction/ScatteringData.h"
+
+namespace Varnex
+{
+
+ScatteringCorr::ScatteringCorr(const ScatteringData& data) : mpData(&data) {}
+
+ScatteringCorr::~ScatteringCorr() = default;
+
+const CrystVector<float>& ScatteringCorr::GetCorr() const
+{
+   CalcCorr();
+   return mCorr;
+}
+
+bool ScatteringCorr::ThetaChanged() const
+{
+   return !(mpData->GetClockTheta() < mClockCorrCalc);
+}
+
+const std::string& LorentzCorr::GetName() const
+{
+   return GetClassName();
+}
+
+const std::string& LorentzCorr::GetClassName() const
+{
+   static const std::string name = "LorentzCorr";
+   return name;
+}
+
+void LorentzCorr::CalcCorr() const
+{
+   const CrystVector<float>& theta = mpData->GetTheta();
+   if (!ThetaChanged())
+      return;
+   const long nb = mpData->GetNbRefl();
+   mCorr.Resize(nb);
+   for (long i = 0; i < nb; ++i)
+      mCorr(i) = 1.f / std::sin(2 * theta(i));
+   mClockCorrCalc.Tick();
+}
+
+const std::string& PolarizationCorr::GetName() const
+{
+   return GetClassName();
+}
+
+const std::string& PolarizationCorr::GetClassName() const
+{
+   static const std::string name = "PolarizationCorr";
+   return name;
+}
+
+void PolarizationCorr::CalcCorr() const
+{
+   const CrystVector<float>& theta = mpData->GetTheta();
+   const float rate = mpData->GetRadiation().GetLinearPolarRate();
+   const float factor = (1 - rate) / (1 + rate);
+   // An unchanged A is always "no change", also A = 0 (a fully polarised beam), where the
+   // relative test alone would recompute at every call.
+   const float change = std::fabs(mPolarAfactor - factor);
+   if (!ThetaChanged() && (change == 0 || change < mPolarAfactor * 0.0001f))
+      return;
+   mPolarAfactor = factor;
+   const long nb = mpData->GetNbRefl();
+   mCorr.Resize(nb);
+   for (long i = 0; i < nb; ++i)
+   {
+      const float c = std::cos(2 * theta(i));
+      mCorr(i) = (1 + factor * c * c) / (1 + factor);
+   }
+   mClockCorrCalc.Tick();
+}
+
+const std::string& PowderSlitApertureCorr::GetName() const
+{
+   return GetClassName();
+}
+
+const std::string& PowderSlitApertureCorr::GetClassName() const
+{
+   static const std::string name = "PowderSlitApertureCorr";
+   return name;
+}
+
+void PowderSlitApertureCorr::CalcCorr() const
+{
+   const CrystVector<float>& theta = mpData->GetTheta();
+   if (!ThetaChanged())
+      return;
+   const long nb = mpData->GetNbRefl();
+   mCorr.Resize(nb);
+   for (long i = 0; i < nb; ++i)
+      mCorr(i) = 1.f / std::sin(theta(i));
+   mClockCorrCalc.Tick();
+}
+
+} // namespace Varnex
