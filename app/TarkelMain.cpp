@@ -1,0 +1,90 @@
+#include "app/TarkelMain.h"
+
+#include <clocale>
+#include <exception>
+#include <iostream>
+
+#include "app/CommandLine.h"
+#include "core/SaveAll.h"
+#include "core/VarnexException.h"
+#include "optim/OptimizationObj.h"
+#include "xml/EnvironmentFile.h"
+
+namespace Varnex
+{
+
+namespace
+{
+bool LoadInputFile(const std::string& fileName)
+{
+   const XMLLoadResult result = XMLCrystFileLoadAll(fileName);
+   if (!result.IsOk())
+      std::cout << "Tarkel: could not load \"" << fileName << "\": " << result.GetMessage()
+                << std::endl;
+   return result.IsOk();
+}
+
+void RandomizeEveryOptimizer()
+{
+   for (long i = 0; i < gAllOptimizationObjs.GetNb(); ++i)
+      gAllOptimizationObjs.GetObject(i).RandomStart();
+}
+
+int RunRoads(int argc, const char* const* argv)
+{
+   std::setlocale(LC_NUMERIC, "C");
+   CommandLineSettings settings;
+   switch (ParseCommandLine(argc, argv, LoadInputFile, settings))
+   {
+   case CommandLineStatus::Usage:
+      PrintUsage();
+      return kExitUsage;
+   case CommandLineStatus::LoadFailed:
+      return kExitFailure;
+   case CommandLineStatus::Ok:
+      break;
+   }
+   if (settings.mRandomize)
+      RandomizeEveryOptimizer();
+   if (settings.mUseGui)
+   {
+      std::cout << "Tarkel: this build has no graphical interface; use --nogui" << std::endl;
+      return kExitNoInterface;
+   }
+   return RunBatch(settings.mNbTrial, settings.mSilent, settings.mFinalCost,
+                   settings.mOutputFile.c_str());
+}
+} // namespace
+
+int RunBatch(long nbTrial, bool silent, float finalCost, const char* outputFile)
+{
+   if (nbTrial != 0)
+      for (long i = 0; i < gAllOptimizationObjs.GetNb(); ++i)
+         for (int run = 0; run < 5; ++run)
+            gAllOptimizationObjs.GetObject(i).RunSearch(nbTrial, silent, finalCost);
+   // A failed save has said so itself.
+   if (!XMLCrystFileSaveAll(outputFile))
+      return kExitFailure;
+   std::cout << "End of Tarkel execution. Bye !" << std::endl;
+   return kExitSuccess;
+}
+
+int TarkelMain(int argc, const char* const* argv)
+{
+   try
+   {
+      return RunRoads(argc, argv);
+   }
+   catch (const VarnexException&)
+   {
+      // Already reported and saved when it was built.
+      return kExitFailure;
+   }
+   catch (const std::exception& e)
+   {
+      const VarnexException report(std::string("Tarkel: unexpected failure: ") + e.what());
+      return kExitFailure;
+   }
+}
+
+} // namespace Varnex

@@ -1,0 +1,25 @@
+#ifndef TARKEL_APP_TARKELMAIN_H
+#define TARKEL_APP_TARKELMAIN_H
+
+namespace Varnex
+{
+
+// Exit codes of the program.
+enum TarkelExitCode
+{
+   kExitSuccess = 0,
+   kExitUsage = 1,
+   kExitFailure = 2,    // a load, a save or an optimisation failed
+   kExitNoInterface = 3 // the interactive road was asked for but this build has no windows
+};
+
+// The whole program: reads the command line, loads the "-i" files, then takes the batch road
+// (runs every optimisation object and saves everything) or the interactive one.
+int TarkelMain(int argc, const char* const* argv);
+
+// Runs every optimisation object five times on one shared trial count, then saves everything.
+int RunBatch(long nbTrial, bool silent, float finalCost, const char* outputFile);
+
+} // namespace Varnex
+
+#endif

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sys/wait.h>
+
+#include "support/TestSupport.h"
+
+namespace
+{
+struct Outcome
+{
+   int exitCode;
+   std::string output;
+};
+
+// Runs the real program in the current folder with no display, as a batch job would.
+Outcome RunTarkel(const std::string& arguments)
+{
+   const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(TARKEL_BINARY) +
+                               " " + arguments + " 2>&1";
+   FILE* pipe = popen(command.c_str(), "r");
+   std::string output;
+   char buffer[4096];
+   while (pipe != nullptr && fgets(buffer, sizeof(buffer), pipe) != nullptr)
+      output += buffer;
+   const int status = pipe != nullptr ? pclose(pipe) : -1;
+   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+const std::string kFixture = std::string(VARNEX_TEST_DATA_DIR) + "/app/two-optimizers.xml";
+
+bool Contains(const std::string& text, const std::string& part)
+{
+   return text.find(part) != std::string::npos;
+}
+} // namespace
+
+TEST(TarkelProgram, BatchRoadWithoutAnyObject)
+{
+   VarnexTest::TempDir dir;
+   const Outcome o = RunTarkel("--nogui");
+   EXPECT_EQ(0, o.exitCode) << o.output;
+   EXPECT_EQ("Running Tarkel without GUI\nEnd of Tarkel execution. Bye !\n", o.output);
+   const std::string saved = VarnexTest::ReadFile("Tarkel-out.xml");
+   EXPECT_TRUE(Contains(saved, "<Varnex Date=")) << saved;
+   EXPECT_FALSE(Contains(saved, "GlobalOptimObj"));
+}
+
+TEST(TarkelProgram, LoadsInputAndWritesTheNamedOutput)
+{
+   VarnexTest::TempDir dir;
+   const Outcome o = RunTarkel("--nogui -n 0 -i " + kFixture + " -o out.xml");
+   EXPECT_EQ(0, o.exitCode) << o.output;
+   EXPECT_FALSE(std::filesystem::exists("Tarkel-out.xml"));
+   const std::string saved = VarnexTest::ReadFile("out.xml");
+   EXPECT_TRUE(Contains(saved, "<GlobalOptimObj Name=\"First\">")) << saved;
+   EXPECT_TRUE(Contains(saved, "<GlobalOptimObj Name=\"Second\">")) << saved;
+}
+
+TEST(TarkelProgram, TwoOptimizersShareOneTrialCount)
+{
+   VarnexTest::TempDir dir;
+   const Outcome o = RunTarkel("--nogui --silent -n 100 -i " + kFixture);
+   EXPECT_EQ(0, o.exitCode) << o.output;
+   EXPECT_EQ("Running Tarkel quietly\nTarkel will run for 100 trials\n"
+             "End of Tarkel execution. Bye !\n",
+             o.output.substr(o.output.find("Running Tarkel quietly")));
+}
+
+TEST(TarkelProgram, UsageAndRefusedValuesExitWithOne)
+{
+   VarnexTest::TempDir dir;
+   for (const char* args : {"-x", "-", "--nogui -n", "--nogui -n many", "--finalcost", "-o"})
+   {
+      const Outcome o = RunTarkel(args);
+      EXPECT_EQ(1, o.exitCode) << args;
+      EXPECT_TRUE(Contains(o.output, "command-line arguments:\n")) << args;
+      EXPECT_FALSE(std::filesystem::exists("Tarkel-out.xml")) << args;
+   }
+}
+
+TEST(TarkelProgram, FailedLoadsNeverOverwriteTheOutput)
+{
+   VarnexTest::TempDir dir;
+   {
+      std::ofstream("out.xml") << "previous result";
+      std::ofstream corrupt("corrupt.xml");
+      corrupt << "<Varnex Date=\"x\">\n  <GlobalOptimObj Name=\"First\">\n    <Option Name=";
+   }
+   for (const char* input : {"missing.xml", "corrupt.xml"})
+   {
+      const Outcome o = RunTarkel(std::string("--nogui -i ") + input + " -o out.xml");
+      EXPECT_NE(0, o.exitCode) << input << o.output;
+      EXPECT_TRUE(Contains(o.output, std::string("Tarkel: could not load \"") + input)) << o.output;
+      EXPECT_EQ("previous result", VarnexTest::ReadFile("out.xml")) << input;
+   }
+}
+
+TEST(TarkelProgram, InteractiveRoadIsRefusedWithoutADisplay)
+{
+   VarnexTest::TempDir dir;
+   const Outcome o = RunTarkel("-i " + kFixture);
+   EXPECT_NE(0, o.exitCode);
+   EXPECT_NE(1, o.exitCode) << "not the usage text";
+   EXPECT_FALSE(std::filesystem::exists("Tarkel-out.xml"));
+}
