@@ -1,12 +1,12 @@
 #include "molecule/Quaternion.h"
 
 #include <cmath>
-#include <iostream>
 #include <sstream>
 
 #include "core/VarnexException.h"
 #include "core/XMLCrystTag.h"
 #include "core/XMLElementReading.h"
+#include "core/XMLReadLog.h"
 #include "molecule/MolXMLAttributes.h"
 
 namespace Varnex
@@ -118,16 +118,17 @@ void Quaternion::XMLInput(std::istream&, const XMLCrystTag& tag)
          if (XMLParseNumber(text, flag) && (flag == 0 || flag == 1))
             read.mIsUnit = flag == 1;
          else
-            std::cout << "XML: \"Quaternion\": \"" << text
-                      << "\" is not a valid \"IsUnitQuaternion\"; ignored" << std::endl;
+            XMLReportReadProblem("XML: \"Quaternion\": \"" + text +
+                                 "\" is not a valid \"IsUnitQuaternion\"; ignored");
       }
    }
    const float norm2 =
        read.mQ0 * read.mQ0 + read.mQ1 * read.mQ1 + read.mQ2 * read.mQ2 + read.mQ3 * read.mQ3;
    if (!(norm2 > 0) || !std::isfinite(norm2))
    {
-      std::cout << "XML: \"Quaternion\": " << ComponentsText(read.mQ0, read.mQ1, read.mQ2, read.mQ3)
-                << " is no rotation; the orientation is kept" << std::endl;
+      XMLReportReadProblem(
+          "XML: \"Quaternion\": " + ComponentsText(read.mQ0, read.mQ1, read.mQ2, read.mQ3) +
+          " is no rotation; the orientation is kept");
       return;
    }
    if (read.mIsUnit)
