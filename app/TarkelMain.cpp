@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/CommandLine.h"
+#include "core/RefinableObj.h"
 #include "core/SaveAll.h"
 #include "core/VarnexException.h"
 #include "optim/OptimizationObj.h"
@@ -22,6 +23,19 @@ bool LoadInputFile(const std::string& fileName)
       std::cout << "Tarkel: could not load \"" << fileName << "\": " << result.GetMessage()
                 << std::endl;
    return result.IsOk();
+}
+
+// Everything loaded or built is freed before the process ends: optimisers first, then the
+// top-level objects from the newest, so data sets go before the crystals they use.
+void DeleteEnvironment()
+{
+   gAllOptimizationObjs.DeleteAll();
+   while (gTopRefinableObjs.GetNb() > 0)
+   {
+      RefinableObj* obj = &gTopRefinableObjs.GetObject(gTopRefinableObjs.GetNb() - 1);
+      gTopRefinableObjs.Unregister(*obj);
+      delete obj;
+   }
 }
 
 void RandomizeEveryOptimizer()
@@ -73,7 +87,9 @@ int TarkelMain(int argc, const char* const* argv)
 {
    try
    {
-      return RunRoads(argc, argv);
+      const int code = RunRoads(argc, argv);
+      DeleteEnvironment();
+      return code;
    }
    catch (const VarnexException&)
    {
