@@ -1,0 +1,66 @@
+#ifndef VARNEX_DIFFRACTION_TEXTDATAREADER_H
+#define VARNEX_DIFFRACTION_TEXTDATAREADER_H
+
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace Varnex
+{
+
+// Parses a whole token as a number: an optional sign, digits, a decimal point and an exponent,
+// nothing else (no trailing characters, no infinities or NaNs). Independent of the locale.
+bool ParseFloat(std::string_view text, float& value);
+// The trimmed text of a fixed-width field: blank gives 0, anything else must parse as a number.
+bool ParseFixedField(std::string_view field, float& value);
+
+// A data file read line by line, of any line length, keeping the line number so that every
+// complaint names the file and the line. Numbers are read as whitespace-separated tokens across
+// lines, or from whole lines for the fixed-column formats. Every failure raises
+// VarnexException with "<context> : <file>, line <n>: <what went wrong>".
+class TextDataReader
+{
+public:
+   // Raises VarnexException with openErrorMessage followed by the file name when the file
+   // cannot be opened.
+   TextDataReader(const std::string& fileName, std::string context,
+                  const std::string& openErrorMessage);
+
+   // The next whole line (without its end, nor a carriage return before it); false at the end
+   // of the file. Tokens of the previous line not yet read are dropped.
+   bool ReadLine(std::string& line);
+   // Reads and discards one line; the end of the file is an error (what is missing is named).
+   void SkipLine(const std::string& what);
+   // Drops what remains of the current line after the tokens read so far.
+   void SkipRestOfLine();
+
+   // The next whitespace-separated token, crossing line ends; false at the end of the file.
+   bool NextToken(std::string_view& token);
+   // The next token as a number; the end of the file or a token that is not a number is an
+   // error naming what was expected.
+   float NextFloat(const std::string& what);
+   // The same, false at a clean end of the file.
+   bool TryNextFloat(float& value);
+   // A count written as a plain decimal integer, at most maxCount.
+   long NextCount(const std::string& what, long maxCount);
+   // Skips tokens until one equals word (the tokens after it are read next); the end of the
+   // file without it is an error.
+   void SkipPastWord(const std::string& word);
+
+   [[noreturn]] void Fail(const std::string& what) const;
+   // The same for an earlier line.
+   [[noreturn]] void FailAtLine(long lineNumber, const std::string& what) const;
+   long GetLineNumber() const { return mLineNumber; }
+
+private:
+   std::ifstream mStream;
+   std::string mFileName;
+   std::string mContext;
+   std::string mLine;
+   std::size_t mPos = 0;
+   long mLineNumber = 0;
+};
+
+} // namespace Varnex
+
+#endif
