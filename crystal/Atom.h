@@ -1,6 +1,7 @@
 #ifndef VARNEX_CRYSTAL_ATOM_H
 #define VARNEX_CRYSTAL_ATOM_H
 
+#include <iosfwd>
 #include <string>
 
 #include "crystal/Scatterer.h"
@@ -35,6 +36,13 @@ public:
    std::string GetComponentName(int i) const override;
    void Print() const override;
    void InitRefParList() override;
+   // The element "Atom": name, power name (none for a dummy), position and occupancy
+   // (xml/AtomXML.cpp).
+   void XMLOutput(std::ostream& os, int indent) const override;
+   // Re-initialised at the origin with the power of that name in its crystal, then the
+   // parameters applied; without "ScattPow" it reads back as a dummy. A power the crystal does
+   // not hold raises VarnexException.
+   void XMLInput(std::istream& is, const XMLCrystTag& tag) override;
    // x, y and z move together as one gene; the occupancy is a gene of its own.
    void GetGeneGroup(const RefinableObj& obj, CrystVector<unsigned int>& groupIndex,
                      unsigned int& firstGroup) const override;

@@ -147,6 +147,16 @@ public:
    void PrintMinDistanceTable(float minDistance, std::ostream& os) const;
    virtual void CIFOutput(std::ostream& os) const;
 
+   // XML (xml/CrystalXML.cpp).
+
+   // The element "Crystal": name, space group, lattice, options, then every scattering power,
+   // every scatterer and the anti-bump distances.
+   void XMLOutput(std::ostream& os, int indent) const override;
+   // Replaces the crystal's contents with the element's: its scatterers, powers and anti-bump
+   // distances are deleted first. A name that resolves to nothing raises VarnexException; what
+   // was read before stays.
+   void XMLInput(std::istream& is, const XMLCrystTag& tag) override;
+
 private:
    void InitCrystal();
    // The scatterers' components copied in when a scatterer changed; no correction.

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/SaveAll.h"
+#include "crystal/Crystal.h"
 #include "optim/OptimizationObj.h"
 #include "xml/EnvironmentFile.h"
 
@@ -35,6 +36,8 @@ void DeleteEnvironment()
 {
    while (gAllOptimizationObjs.GetNb() > 0)
       delete &gAllOptimizationObjs.GetObject(gAllOptimizationObjs.GetNb() - 1);
+   while (gAllCrystals.GetNb() > 0)
+      delete &gAllCrystals.GetObject(gAllCrystals.GetNb() - 1);
 }
 } // namespace
 

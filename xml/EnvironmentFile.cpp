@@ -8,6 +8,7 @@
 #include "core/VarnexException.h"
 #include "core/XMLCrystTag.h"
 #include "core/XMLReadLog.h"
+#include "crystal/Crystal.h"
 #include "optim/MonteCarloObj.h"
 #include "optim/OptimizationObj.h"
 
@@ -43,9 +44,11 @@ const bool gSaveAllHookInstalled = (SetSaveAllHook(SaveEnvironmentFile), true);
 void ReadTopLevelElement(std::istream& is, const XMLCrystTag& tag)
 {
    const std::string& name = tag.GetName();
+   if (name == "Crystal")
+      (new Crystal)->XMLInput(is, tag);
    // The single-crystal data sets and the powder patterns are read here too, once they have
    // elements.
-   if (name == "GlobalOptimObj")
+   else if (name == "GlobalOptimObj")
       (new MonteCarloObj(std::string()))->XMLInput(is, tag);
 }
 } // namespace
@@ -58,6 +61,8 @@ void XMLCrystStreamSaveAll(std::ostream& os)
    // Each group names only objects of the groups before it: the data sets and powder patterns
    // (written after the crystals, once they have elements) name crystals, the optimisation
    // objects name any of them.
+   for (long i = 0; i < gAllCrystals.GetNb(); ++i)
+      gAllCrystals.GetObject(i).XMLOutput(os, 1);
    for (long i = 0; i < gAllOptimizationObjs.GetNb(); ++i)
       gAllOptimizationObjs.GetObject(i).XMLOutput(os, 1);
    root.SetIsEndTag(true);

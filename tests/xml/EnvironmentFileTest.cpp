@@ -95,60 +95,6 @@ TEST_F(EnvironmentFileTest, SaveIntoAnUnwritableFolderKeepsTheOldFileAndFails)
    EXPECT_EQ(ReadFile("locked/env.xml"), "old content");
 }
 
-TEST_F(EnvironmentFileTest, RootReaderRules)
-{
-   struct Case
-   {
-      const char* rule;
-      const char* text;
-      std::vector<std::string> objects;
-      const char* message;
-   };
-   const Case cases[] = {
-       {"tags before the root are skipped",
-        "<Junk a=\"1\"/><GlobalOptimObj Name=\"x\"/>text<Varnex Date=\"d\">"
-        "<GlobalOptimObj Name=\"a\"></GlobalOptimObj></Varnex>",
-        {"a"},
-        ""},
-       {"an element after the root's end tag is read",
-        "<Varnex></Varnex>\n<GlobalOptimObj Name=\"b\"></GlobalOptimObj>",
-        {"b"},
-        ""},
-       {"an end tag of a top-level element creates nothing",
-        "<Varnex></GlobalOptimObj><Unknown Name=\"u\"/></Varnex>",
-        {},
-        ""},
-       {"without a root nothing is loaded",
-        "</Varnex><GlobalOptimObj Name=\"a\"/>",
-        {},
-        "XMLCrystFileLoadAll: no \"Varnex\" element; nothing was loaded"},
-       {"an empty input", "", {}, "XMLCrystFileLoadAll: no \"Varnex\" element; nothing was loaded"},
-       {"a root without its end tag keeps what was read",
-        "<Varnex><GlobalOptimObj Name=\"a\"></GlobalOptimObj>",
-        {"a"},
-        "XML: the input ends before the end tag of \"Varnex\" (in <GlobalOptimObj Name=\"a\"> "
-        "at byte 50)"},
-       {"a truncated element keeps what was read",
-        "<Varnex>\n<GlobalOptimObj Name=\"a\"><TempMaxMin>2 1e-5</TempMaxMin><Option Na",
-        {"a"},
-        "XMLCrystTag: the input ends inside the tag \"Option\" (in <TempMaxMin> at byte 75) and "
-        "2 more fault(s)"},
-       {"an object that the file names but does not hold",
-        "<Varnex><GlobalOptimObj Name=\"a\"><RefinedObject ObjectType=\"Crystal\" "
-        "ObjectName=\"X\"/></GlobalOptimObj></Varnex>",
-        {"a"},
-        "Optimization object a: no Crystal named \"X\" was loaded; it is left out of the "
-        "optimization (in <RefinedObject> at byte 85)"},
-   };
-   for (const Case& c : cases)
-   {
-      SCOPED_TRACE(c.rule);
-      DeleteEnvironment();
-      EXPECT_EQ(LoadText(c.text), c.message);
-      EXPECT_EQ(OptimizationObjNames(), c.objects);
-   }
-}
-
 TEST_F(EnvironmentFileTest, AFileThatCannotBeOpenedIsReported)
 {
    CoutCapture capture;

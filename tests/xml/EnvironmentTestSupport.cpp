@@ -3,6 +3,11 @@
 #include <regex>
 #include <sstream>
 
+#include "crystal/Atom.h"
+#include "crystal/Crystal.h"
+#include "crystal/ScatteringPowerAtom.h"
+#include "crystal/ScatteringPowerSphere.h"
+#include "optim/MonteCarloObj.h"
 #include "optim/OptimizationObj.h"
 #include "xml/EnvironmentFile.h"
 
@@ -26,6 +31,32 @@ void EnvironmentTest::DeleteEnvironment()
    // The optimisation objects first: they name the others.
    while (gAllOptimizationObjs.GetNb() > 0)
       delete &gAllOptimizationObjs.GetObject(gAllOptimizationObjs.GetNb() - 1);
+   while (gAllCrystals.GetNb() > 0)
+      delete &gAllCrystals.GetObject(gAllCrystals.GetNb() - 1);
+}
+
+void EnvironmentTest::MakeFixtureEnvironment()
+{
+   CoutCapture quiet;
+   auto* crystal = new Crystal(5.1f, 6.2f, 7.3f, 1.5707964f, 1.7540558f, 1.5707964f, "P 1 21/c 1");
+   crystal->SetName("Fixture");
+   auto* o = new ScatteringPowerAtom("O", "O", 1.2f);
+   auto* cu = new ScatteringPowerAtom("Cu", "Cu2+", 0.8f);
+   cu->SetColourRGB(0.1f, 0.25f, 1.f / 3.f);
+   crystal->AddScatteringPower(o);
+   crystal->AddScatteringPower(cu);
+   crystal->AddScatteringPower(new ScatteringPowerSphere());
+   auto* cu1 = new Atom(0.1f, 0.2f, 0.3f, "Cu1", cu);
+   cu1->SetOccupancy(0.5f);
+   crystal->AddScatterer(cu1);
+   auto* dummy = new Atom();
+   dummy->SetName("Dummy");
+   crystal->AddScatterer(dummy);
+   crystal->SetAntiBumpDistance(*o, *o, 2.5f);
+   crystal->SetAntiBumpDistance(*o, *cu, 1.9f, false);
+
+   auto* optimizer = new MonteCarloObj("run1");
+   optimizer->AddObject(*crystal);
 }
 
 std::string EnvironmentTest::SaveToText()
@@ -35,11 +66,14 @@ std::string EnvironmentTest::SaveToText()
    return MaskDate(os.str());
 }
 
-std::string EnvironmentTest::LoadText(const std::string& text)
+std::string EnvironmentTest::LoadText(const std::string& text, std::string* output)
 {
    std::istringstream is(text);
-   CoutCapture quiet;
-   return XMLCrystStreamLoadAll(is).GetMessage();
+   CoutCapture capture;
+   const std::string message = XMLCrystStreamLoadAll(is).GetMessage();
+   if (output != nullptr)
+      *output = capture.str();
+   return message;
 }
 
 std::string EnvironmentTest::MaskDate(const std::string& text)

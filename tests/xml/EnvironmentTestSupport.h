@@ -19,10 +19,14 @@ protected:
    ~EnvironmentTest() override;
 
    static void DeleteEnvironment();
+   // The fixture of the golden file: one crystal in P 21/c with two atomic powers and a sphere,
+   // an atom, a dummy atom and two anti-bump distances, and an optimisation object over it.
+   static void MakeFixtureEnvironment();
    // The whole environment as the file would hold it, its date replaced by "DATE".
    static std::string SaveToText();
-   // Loads the text as a file; the load's message, empty when it was read whole.
-   static std::string LoadText(const std::string& text);
+   // Loads the text as a file; the load's message, empty when it was read whole. What the
+   // load wrote on standard output goes to output when given.
+   static std::string LoadText(const std::string& text, std::string* output = nullptr);
    static std::string MaskDate(const std::string& text);
    static std::string ReadTestData(const std::string& name);
 
