@@ -7,6 +7,8 @@
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPowerAtom.h"
 #include "crystal/ScatteringPowerSphere.h"
+#include "molecule/MolAtom.h"
+#include "molecule/Molecule.h"
 #include "optim/MonteCarloObj.h"
 #include "optim/OptimizationObj.h"
 #include "xml/EnvironmentFile.h"
@@ -52,6 +54,18 @@ void EnvironmentTest::MakeFixtureEnvironment()
    auto* dummy = new Atom();
    dummy->SetName("Dummy");
    crystal->AddScatterer(dummy);
+
+   auto* molecule = new Molecule(*crystal, "Mol");
+   MolAtom& centre = molecule->AddAtom(0.f, 0.f, 0.f, cu, "Cu2");
+   MolAtom& o2 = molecule->AddAtom(1.9f, 0.f, 0.f, o, "O2");
+   MolAtom& o3 = molecule->AddAtom(0.f, 1.9f, 0.f, o, "O3");
+   MolAtom& end = molecule->AddAtom(0.f, 1.9f, 1.5f, nullptr, "End");
+   molecule->AddBond(centre, o2, 1.9f, 0.02f, 0.01f);
+   molecule->AddBond(centre, o3, 1.9f, 0.02f, 0.01f, 2.f);
+   molecule->AddBondAngle(o2, centre, o3, 1.5707964f, 0.05f, 0.02f);
+   molecule->AddDihedralAngle(o2, centre, o3, end, 1.f, 0.1f, 0.05f);
+   molecule->SetX(0.5f);
+   crystal->AddScatterer(molecule);
    crystal->SetAntiBumpDistance(*o, *o, 2.5f);
    crystal->SetAntiBumpDistance(*o, *cu, 1.9f, false);
 

@@ -11,6 +11,7 @@
 #include "crystal/Atom.h"
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPowerAtom.h"
+#include "molecule/Molecule.h"
 #include "optim/OptimizationObj.h"
 #include "support/TestSupport.h"
 
@@ -149,6 +150,23 @@ TEST_F(ReaderRulesTest, OneTableOfTheReaderRules)
         "<Varnex><Crystal Name=\"c\"><Option Name=\"Nope\" Choice=\"1\"/></Crystal></Varnex>",
         kFindFault + "Nope): Not found !! @", "<Option Name=\"Nope\">", "Choice=\"1\"/>", "",
         [] { EXPECT_EQ(CrystalNames(), Names({"c"})); }},
+       {"a molecule atom naming a power the crystal does not hold: the molecule is not added",
+        "<Varnex><Crystal Name=\"c\"><Molecule Name=\"m\"><Atom Name=\"a\" ScattPow=\"Zz\" "
+        "x=\"0\" y=\"0\" z=\"0\"/></Molecule></Crystal></Varnex>",
+        kFindFault + "Zz): Not found !! @", "<Atom Name=\"a\">", "z=\"0\"/>", "",
+        [] { EXPECT_EQ(OnlyCrystal().GetNbScatterer(), 0); }},
+       {"a molecule restraint naming an atom it does not hold is reported and skipped",
+        "<Varnex><Crystal Name=\"c\">" + kPowerO +
+            "<Molecule Name=\"m\"><Atom Name=\"a\" ScattPow=\"O\"/>"
+            "<Bond Atom1=\"a\" Atom2=\"b\" Length=\"1\"/></Molecule></Crystal></Varnex>",
+        "XML: \"Bond\" in Molecule:m: no atom named \"b\" before it; the restraint is skipped @",
+        "<Bond>", "Length=\"1\"/>", "",
+        []
+        {
+           const auto& molecule = dynamic_cast<const Molecule&>(OnlyCrystal().GetScatterer(0));
+           EXPECT_EQ(molecule.GetAtomList().size(), 1u);
+           EXPECT_TRUE(molecule.GetBondList().empty());
+        }},
        {"an optimisation object naming an object that was not loaded",
         "<Varnex><GlobalOptimObj Name=\"g\"><RefinedObject ObjectType=\"Crystal\" "
         "ObjectName=\"X\"/></GlobalOptimObj></Varnex>",
