@@ -16,6 +16,7 @@ class EnvironmentGoldenTest : public VarnexTest::EnvironmentTest
 };
 
 const char* const kGoldenFile = "fixture_environment.xml";
+constexpr int kNbSlice = 8;
 
 // Every name of the environment, in the order of the file.
 std::vector<std::string> AllNames()
@@ -65,10 +66,16 @@ TEST_F(EnvironmentGoldenTest, NamesWithQuotesAmpersandsAndBracketsSurviveARoundT
    EXPECT_EQ(SaveToText(), saved);
 }
 
-TEST_F(EnvironmentGoldenTest, EveryTruncationLoadsWhatItHoldsAndIsReported)
+// Every byte offset, in slices that run side by side.
+class EnvironmentTruncationTest : public VarnexTest::EnvironmentTest,
+                                  public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(EnvironmentTruncationTest, EveryTruncationLoadsWhatItHoldsAndIsReported)
 {
    const std::string golden = ReadTestData(kGoldenFile);
-   for (std::size_t size = 0; size < golden.size(); ++size)
+   for (std::size_t size = GetParam(); size < golden.size(); size += kNbSlice)
    {
       DeleteEnvironment();
       EXPECT_NE(LoadText(golden.substr(0, size)), "") << "truncated at byte " << size;
@@ -76,3 +83,5 @@ TEST_F(EnvironmentGoldenTest, EveryTruncationLoadsWhatItHoldsAndIsReported)
       SaveToText();
    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Slices, EnvironmentTruncationTest, ::testing::Range(0, kNbSlice));
