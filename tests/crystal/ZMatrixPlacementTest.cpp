@@ -2,12 +2,11 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "crystal/ZMatrixFixture.h"
 #include "crystal/ZMatrixPlacement.h"
 
 using namespace Varnex;
@@ -15,7 +14,9 @@ using namespace Varnex;
 namespace
 {
 
-using Point = std::array<double, 3>;
+using VarnexTest::Point;
+using VarnexTest::ReadZMatrixFixture;
+using VarnexTest::ZMatrixFixtureCase;
 
 struct Placed
 {
@@ -74,55 +75,17 @@ double WrapAngle(double a)
    return std::remainder(a, 2 * M_PI);
 }
 
-struct FixtureCase
-{
-   float phi, chi, psi;
-   std::vector<ZMatrixRowGeometry> rows;
-   std::vector<Point> expected;
-};
-
-std::vector<FixtureCase> ReadFixture()
-{
-   std::ifstream in(VARNEX_TEST_DATA_DIR "/crystal/zmatrix_placement.txt");
-   std::vector<FixtureCase> cases;
-   std::string line;
-   while (std::getline(in, line))
-   {
-      if (line.rfind("zmatrix", 0) != 0)
-         continue;
-      std::istringstream head(line.substr(7));
-      FixtureCase c;
-      long n = 0;
-      head >> n >> c.phi >> c.chi >> c.psi;
-      for (long i = 0; i < n; ++i)
-      {
-         ZMatrixRowGeometry row;
-         in >> row.bondAtom >> row.angleAtom >> row.dihedAtom >> row.bondLength >> row.bondAngle >>
-             row.dihedralAngle;
-         c.rows.push_back(row);
-      }
-      for (long i = 0; i < n; ++i)
-      {
-         Point p;
-         in >> p[0] >> p[1] >> p[2];
-         c.expected.push_back(p);
-      }
-      cases.push_back(c);
-   }
-   return cases;
-}
-
 } // namespace
 
 // Positions computed independently (numpy, the usual reference-frame construction, checked with
 // gemmi) for random Z-matrices of 1 to 24 rows under random orientations.
 TEST(ZMatrixPlacement, MatchesIndependentlyComputedPositions)
 {
-   const std::vector<FixtureCase> cases = ReadFixture();
+   const std::vector<ZMatrixFixtureCase> cases = ReadZMatrixFixture();
    ASSERT_EQ(cases.size(), 10u);
    for (std::size_t k = 0; k < cases.size(); ++k)
    {
-      const FixtureCase& c = cases[k];
+      const ZMatrixFixtureCase& c = cases[k];
       const Placed placed = Place(c.rows, c.phi, c.chi, c.psi);
       EXPECT_EQ(placed.failedRow, -1);
       for (std::size_t i = 0; i < c.rows.size(); ++i)
