@@ -5,7 +5,7 @@
 
 #include "crystal/ScatteringComponent.h"
 #include "crystal/ZScatterer.h"
-#include "diffraction/GeomStructFactorKernel.h"
+#include "diffraction/StructFactorKernels.h"
 
 namespace Varnex
 {
@@ -124,19 +124,21 @@ CrystVector<float> GlobalScatteringPower::GetScatteringFactor(const ScatteringDa
                      t.z.push_back(list(c).mZ - copy.GetZ());
                      t.occupancy.push_back(list(c).mOccupancy);
                   }
-            re = 0;
-            im = 0;
+            bool first = true;
             for (const PowerTerms& t : terms)
             {
                SumGeomStructFactor(h.GetData(), k.GetData(), l.GetData(), nbRefl, t.x.data(),
                                    t.y.data(), t.z.data(), t.occupancy.data(),
                                    static_cast<long>(t.x.size()), PhaseAccuracy::Exact, a.GetData(),
                                    b.GetData());
-               for (long r = 0; r < nbRefl; ++r)
-               {
-                  re(r) += (a(r) * t.f0(r) - b(r) * t.fSecond) * t.damping(r);
-                  im(r) += (b(r) * t.f0(r) + a(r) * t.fSecond) * t.damping(r);
-               }
+               AddPowerContribution(a.GetData(), b.GetData(), t.f0.GetData(), t.damping.GetData(),
+                                    nullptr, t.fSecond, nbRefl, first, re.GetData(), im.GetData());
+               first = false;
+            }
+            if (first)
+            {
+               re = 0;
+               im = 0;
             }
             const float weight = std::cos(phi);
             for (long r = 0; r < nbRefl; ++r)

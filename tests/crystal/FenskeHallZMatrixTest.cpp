@@ -1,14 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <iomanip>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/VarnexException.h"
 #include "crystal/FenskeHallZMatrix.h"
-#include "support/CoutFormatGuard.h"
 #include "support/TestSupport.h"
 
 using namespace Varnex;
@@ -26,10 +24,6 @@ struct ReadResult
 ReadResult Read(const std::string& text)
 {
    VarnexTest::TempDir emergencySaves;
-   // The echo writes numbers in the stream's current format: the default one here.
-   VarnexTest::CoutFormatGuard format;
-   std::cout.flags(std::ios::fmtflags{});
-   std::cout.precision(6);
    VarnexTest::CoutCapture out;
    std::istringstream in(text);
    ReadResult result;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <functional>
-#include <iostream>
 #include <memory>
 #include <random>
 #include <string>
@@ -14,7 +13,6 @@
 #include "crystal/ScatteringPowerAtom.h"
 #include "crystal/ZMatrixFixture.h"
 #include "crystal/ZScatterer.h"
-#include "support/CoutFormatGuard.h"
 #include "support/TestSupport.h"
 
 using namespace Varnex;
@@ -113,10 +111,6 @@ TEST_F(ZScattererTest, NewScattererHasOnlyItsPositionAndOrientation)
 TEST_F(ZScattererTest, AddAtomNamesAndUsesTheRowParameters)
 {
    ZScatterer& s = NewScatterer();
-   // Numbers in the stream's current format: the default one here.
-   VarnexTest::CoutFormatGuard format;
-   std::cout.flags(std::ios::fmtflags{});
-   std::cout.precision(6);
    VarnexTest::CoutCapture out;
    AddChain(s, 3, mC);
    s.AddAtom("H3", mH, 1, 0.96f, 0, 1.5f, 2, -1.25f, 1.f);
