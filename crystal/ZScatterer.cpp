@@ -71,40 +71,39 @@ ZScatterer::ZScatterer(const ZScatterer& old)
               row.GetOccupancy());
    }
    SetUseGlobalScatteringPower(old.mUseGlobalScattPow);
-   // The counterpart of a parameter drives the same member of the other scatterer.
-   auto counterpart = [&](const float* value) -> const float*
+   // Each value of this scatterer with the same value of the other.
+   std::vector<std::pair<const float*, const float*>> counterparts = {
+       {&mXYZ(0), old.mXYZ.GetData()},
+       {&mXYZ(1), old.mXYZ.GetData() + 1},
+       {&mXYZ(2), old.mXYZ.GetData() + 2},
+       {&mOccupancy, &old.mOccupancy},
+       {&mPhi, &old.mPhi},
+       {&mChi, &old.mChi},
+       {&mPsi, &old.mPsi}};
+   for (long i = 0; i < mZAtomRegistry.GetNb(); ++i)
    {
-      const float* own[] = {&mXYZ(0), &mXYZ(1), &mXYZ(2), &mOccupancy, &mPhi, &mChi, &mPsi};
-      const float* other[] = {old.mXYZ.GetData(),
-                              old.mXYZ.GetData() + 1,
-                              old.mXYZ.GetData() + 2,
-                              &old.mOccupancy,
-                              &old.mPhi,
-                              &old.mChi,
-                              &old.mPsi};
-      for (int k = 0; k < 7; ++k)
-         if (value == own[k])
-            return other[k];
-      for (long i = 0; i < mZAtomRegistry.GetNb(); ++i)
+      ZAtom& row = mZAtomRegistry.GetObject(i);
+      const ZAtom& oldRow = old.mZAtomRegistry.GetObject(i);
+      counterparts.insert(counterparts.end(),
+                          {{&row.GetBondLength(), &oldRow.GetBondLength()},
+                           {&row.GetBondAngle(), &oldRow.GetBondAngle()},
+                           {&row.GetDihedralAngle(), &oldRow.GetDihedralAngle()},
+                           {&row.GetOccupancy(), &oldRow.GetOccupancy()}});
+   }
+   for (const auto& [own, other] : counterparts)
+   {
+      RefinablePar* par = FindParOf(*this, own);
+      const RefinablePar* oldPar = FindParOf(old, other);
+      if (par != nullptr && oldPar != nullptr)
+         par->CopyAttributes(*oldPar);
+      // And what the other keeps for the parameters its approximation has taken away.
+      const auto saved = old.mParAttributes.find(other);
+      if (saved != old.mParAttributes.end())
       {
-         ZAtom& row = mZAtomRegistry.GetObject(i);
-         const ZAtom& oldRow = old.mZAtomRegistry.GetObject(i);
-         if (value == &row.GetBondLength())
-            return &oldRow.GetBondLength();
-         if (value == &row.GetBondAngle())
-            return &oldRow.GetBondAngle();
-         if (value == &row.GetDihedralAngle())
-            return &oldRow.GetDihedralAngle();
-         if (value == &row.GetOccupancy())
-            return &oldRow.GetOccupancy();
+         RefinablePar attributes(saved->second);
+         mParAttributes.erase(own);
+         mParAttributes.emplace(own, attributes);
       }
-      return nullptr;
-   };
-   for (long i = 0; i < GetNbPar(); ++i)
-   {
-      const long j = old.FindPar(counterpart(GetPar(i).GetPointer()));
-      if (j >= 0)
-         GetPar(i).CopyAttributes(old.GetPar(j));
    }
 }
 
@@ -253,6 +252,18 @@ const ZAtom& ZScatterer::Row(int i, const char* caller) const
       throw VarnexException(std::string("ZScatterer::") + caller + "(): no row " +
                             std::to_string(i) + " in " + GetName());
    return mZAtomRegistry.GetObject(i);
+}
+
+RefinablePar* ZScatterer::FindParOf(RefinableObj& obj, const float* value)
+{
+   const long i = obj.FindPar(value);
+   return i >= 0 ? &obj.GetPar(i) : nullptr;
+}
+
+const RefinablePar* ZScatterer::FindParOf(const RefinableObj& obj, const float* value)
+{
+   const long i = obj.FindPar(value);
+   return i >= 0 ? &obj.GetPar(i) : nullptr;
 }
 
 int ZScatterer::GetBondAtom(int i) const

@@ -131,6 +131,9 @@ private:
    // The component-to-row index, the dummy count and the size of the component list.
    void RebuildComponentIndex();
    const ZAtom& Row(int i, const char* caller) const;
+   // The parameter of obj that drives the value; null, without a message, when there is none.
+   static RefinablePar* FindParOf(RefinableObj& obj, const float* value);
+   static const RefinablePar* FindParOf(const RefinableObj& obj, const float* value);
    // Remembers the attributes of the current parameters and gives them back to the parameters
    // that drive the same values after a rebuild.
    void StashParameterAttributes();

@@ -74,7 +74,8 @@ void ZScatterer::RandomMove(float mutationAmplitude, const RefParType* type)
    std::vector<int> candidates = {kPsiCandidate};
    for (int i = 3; i < mNbAtom; ++i)
    {
-      const RefinablePar* dihedral = GetPar(&mZAtomRegistry.GetObject(i).GetDihedralAngle());
+      const RefinablePar* dihedral =
+          FindParOf(*this, &mZAtomRegistry.GetObject(i).GetDihedralAngle());
       if (dihedral != nullptr && !dihedral->IsFixed())
          candidates.push_back(i);
    }
@@ -107,8 +108,8 @@ void ZScatterer::MoveConformation(float mutationAmplitude, const std::vector<int
    // parameter is fixed.
    auto release = [&](const float* value)
    {
-      const RefinablePar* own = GetPar(value);
-      RefinablePar* copy = minimizer.GetPar(value);
+      const RefinablePar* own = FindParOf(*this, value);
+      RefinablePar* copy = FindParOf(minimizer, value);
       if (own != nullptr && copy != nullptr && !own->IsFixed())
          copy->SetFixed(false);
    };

@@ -341,6 +341,9 @@ TEST_F(ZScattererTest, GlobalPowerTogglesComponentsAndKeepsTheUsersSettings)
    EXPECT_EQ(ParNames(*copy), (std::vector<std::string>{"x", "y", "z", "Occupancy"}));
    EXPECT_EQ(copy->GetNbComponent(), 1);
    EXPECT_TRUE(copy->GetPar("x")->IsFixed());
+   copy->SetUseGlobalScatteringPower(false);
+   EXPECT_TRUE(copy->GetPar("Phi")->IsFixed());
+   EXPECT_FLOAT_EQ(copy->GetPar("Length2-1")->GetMax(), 1.56f);
 
    s.SetUseGlobalScatteringPower(false);
    EXPECT_EQ(s.GetNbPar(), 7 + 4 * 4);
