@@ -1,7 +1,9 @@
 #ifndef VARNEX_MOLECULE_MOLECULE_H
 #define VARNEX_MOLECULE_MOLECULE_H
 
+#include <cstdint>
 #include <iosfwd>
+#include <list>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "molecule/MolBond.h"
 #include "molecule/MolBondAngle.h"
 #include "molecule/MolDihedralAngle.h"
+#include "molecule/MoleculeGroups.h"
 #include "molecule/Quaternion.h"
 
 namespace Varnex
@@ -131,6 +134,56 @@ public:
    const RefinableObjClock& GetOrientationClock() const { return mOrientationClock; }
    const RefinableObjClock& GetRestraintValueClock() const { return mRestraintValueClock; }
 
+   // Connectivity, rotor groups and flip groups (MoleculeConnectivity.cpp,
+   // MoleculeRotorGroups.cpp, MoleculeFlipGroups.cpp). Each is rebuilt only after a change of the
+   // atoms or bonds, and a rebuild prints what it found on standard output.
+   using RotorGroup = MolRotorGroup;
+   using FlipGroup = MolFlipGroup;
+   using RotorGroupList = std::list<RotorGroup>;
+   using FlipGroupList = std::list<FlipGroup>;
+   const MolConnectivityTable& GetConnectivityTable();
+   // Groups about bonds, single chains on one side of a bond and chains between two atoms, each
+   // holding fewer than half the atoms, no duplicates, and only those whose half turn does not
+   // raise the restraint cost too much. The conformation is left as it was.
+   void BuildRotorGroups();
+   void BuildFlipGroups();
+   const RotorGroupList& GetRotorGroupsBond() const { return mRotorGroupsBond; }
+   const RotorGroupList& GetRotorGroupsSingleChain() const { return mRotorGroupsSingleChain; }
+   const RotorGroupList& GetRotorGroupsInternal() const { return mRotorGroupsInternal; }
+   const FlipGroupList& GetFlipGroups() const { return mFlipGroups; }
+   // Turns the atoms of the set about the axis through the centre atom. False, with nothing
+   // moved, for a null axis or when the set holds a fixed atom.
+   bool RotateAtomGroup(const MolAtom& centre, float vx, float vy, float vz,
+                        const MolIndexSet& atoms, float angle);
+   // The same about the axis from atom1 to atom2, through atom1.
+   bool RotateAtomGroup(const MolAtom& atom1, const MolAtom& atom2, const MolIndexSet& atoms,
+                        float angle);
+   // False, with nothing moved, when the flip would move a fixed atom or its plane is undefined.
+   bool ApplyFlip(const FlipGroup& group);
+   // One of the atom's coordinate parameters is fixed (or unused): no group move turns it.
+   bool IsAtomFixed(unsigned long i) const;
+   const RefinableObjClock& GetConnectivityClock() const { return mConnectivityClock; }
+   const RefinableObjClock& GetRotorGroupClock() const { return mRotorGroupClock; }
+   const RefinableObjClock& GetFlipGroupClock() const { return mFlipGroupClock; }
+
+   // Optimisation moves (MoleculeMoves.cpp). A trial turns the molecule, shifts its centre and
+   // changes its conformation, each only when the parameter type asked for covers it and its
+   // parameters are free; the conformation move has a Metropolis test of its own on the restraint
+   // cost, whose temperature adapts itself every 1000 inner trials.
+   void BeginOptimization(bool allowApproximations, bool enableRestraints) override;
+   void RandomizeConfiguration() override;
+   void RandomMove(float mutationAmplitude, const RefParType* type) override;
+   void OnNewBestConfig() override {}
+   float GetConformChangeTemperature() const { return mRandomConformChangeTemp; }
+
+   // Local minimisation and restraint report (MoleculeMinimization.cpp). The minimisation moves
+   // only the atoms, towards the ideal restraint values, with a private parallel-tempering run;
+   // if the run fails the conformation is brought back and the error passed on.
+   void MinimizeConformation(long nbTrial, float finalCost);
+   bool IsInLocalMinimization() const { return mInLocalMinimization; }
+   // One line per restraint: its ideal and current value (angles in degrees) and its cost.
+   void RestraintReport(std::ostream& os) const;
+
 private:
    void InitParameters();
    void InitOptions();
@@ -146,6 +199,17 @@ private:
    void NameAtomParameters(const MolAtom& atom);
    // The atoms that a restraint element names, all of them found, or empty after a report.
    std::vector<MolAtom*> FindRestraintAtoms(const XMLCrystTag& tag, int nbAtom);
+   void BuildConnectivity();
+   void TestFreeTorsions();
+   bool HasFixedAtom(const MolIndexSet& atoms) const;
+   void SaveConformation(std::vector<float>& coordinates) const;
+   // Also ticks the position and scatterer clocks.
+   void RestoreConformation(const std::vector<float>& coordinates);
+   void PreMinimize(float factor);
+   bool IsOrientationFree() const;
+   void RandomOrientationMove(float amplitude);
+   void ConformationMove(float amplitude);
+   void RecentreAtoms();
 
    mutable ScatteringComponentList mComponentList;
    AtomList mvpAtom;
@@ -165,6 +229,24 @@ private:
    unsigned long mMinimizationParamSet = 0;
    RefObjOpt mFlexibilityModel;
    mutable float mCachedLogLikelihood = 0;
+
+   RefinableObjClock mConnectivityClock;
+   RefinableObjClock mRotorGroupClock;
+   RefinableObjClock mFlipGroupClock;
+   std::uint32_t mConformTrialCount = 0;
+   std::uint32_t mConformMoveCount = 0;
+   float mRandomConformChangeTemp = 1;
+   bool mInLocalMinimization = false;
+   MolConnectivityTable mConnectivity;
+   RotorGroupList mRotorGroupsBond;
+   RotorGroupList mRotorGroupsSingleChain;
+   RotorGroupList mRotorGroupsInternal;
+   FlipGroupList mFlipGroups;
+   // The conformation at the start of a conformation move, reused from move to move.
+   std::vector<float> mSavedConformation;
+   // The three coordinate parameters of every atom, found again after the parameter list changed.
+   mutable std::vector<const RefinablePar*> mvpAtomCoordPar;
+   mutable RefinableObjClock mAtomCoordParClock;
 };
 
 } // namespace Varnex
