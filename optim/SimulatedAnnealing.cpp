@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 
@@ -11,8 +12,14 @@ namespace Varnex
 
 namespace
 {
-// Schedules are updated at trials 1, 301, 601, ...
+// Schedules are updated at trials 1, 301, 601, ... A short run (the private minimisers make 100
+// to 500 trials) updates ten times over its length instead, so that it still cools.
 constexpr long NB_TRIAL_PER_SCHEDULE_UPDATE = 300;
+
+long TrialsPerScheduleUpdate(long nbTrial)
+{
+   return std::clamp(nbTrial / 10, 1L, NB_TRIAL_PER_SCHEDULE_UPDATE);
+}
 constexpr long NB_TRIAL_PER_PROGRESS_LINE = 3000;
 } // namespace
 
@@ -52,14 +59,14 @@ void MonteCarloObj::RunSimulatedAnnealing(long& nbTrial, long nbTrialMax, bool s
       mChrono.Start();
       mTrialCounter = 1;
       const long nbTrialThisStart = nbTrialMax - nbTrialDone;
+      const long updateInterval = TrialsPerScheduleUpdate(nbTrialThisStart);
       bool restart = false;
       while (mTrialCounter <= nbTrialThisStart)
       {
          const long n = mTrialCounter;
-         if (n % NB_TRIAL_PER_SCHEDULE_UPDATE == 1)
+         if (n % updateInterval == 1 % updateInterval)
          {
-            const float ratio =
-                static_cast<float>(nbAcceptedSinceUpdate) / NB_TRIAL_PER_SCHEDULE_UPDATE;
+            const float ratio = static_cast<float>(nbAcceptedSinceUpdate) / updateInterval;
             mTemperature =
                 AnnealingTemperature(mAnnealingScheduleTemp.GetChoice(), mTemperatureMin,
                                      mTemperatureMax, mTemperature, n, nbTrialThisStart, ratio);
