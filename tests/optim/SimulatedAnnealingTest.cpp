@@ -203,3 +203,25 @@ TEST_F(SimulatedAnnealingTest, SilentRunPrintsNothingButKeepsWindowsUpToDate)
    EXPECT_GE(gWindow->mNbSync, 1);
    opt.WXDestroy();
 }
+
+TEST_F(SimulatedAnnealingTest, ShortRunsCoolOverTheirOwnLength)
+{
+   // A run of 100 trials (the private minimisers' length) updates its schedules every 10 trials.
+   ToyLandscape toy("toy");
+   opt.AddObject(toy);
+   opt.UseAnnealing(ANNEALING_EXPONENTIAL, 1, 1e-6f, ANNEALING_EXPONENTIAL, 8, 0.125f, 0, 0, 0);
+   long nbTrial = 100;
+   const std::string out = RunAnnealing(opt, nbTrial, false, 0);
+   const std::regex best("Trial :(\\d+) Temp=(\\S+) Mutation Ampl\\.: (\\S+) NEW Best");
+   int late = 0;
+   for (auto it = std::sregex_iterator(out.begin(), out.end(), best); it != std::sregex_iterator();
+        ++it)
+   {
+      const long n = std::stol((*it)[1]);
+      const long setAt = (n - 1) / 10 * 10 + 1;
+      EXPECT_NEAR(std::pow(1e-6, setAt / 100.0), std::stod((*it)[2]), 1e-6) << n;
+      EXPECT_NEAR(8 * std::pow(1.0 / 64, setAt / 100.0), std::stod((*it)[3]), 1e-4) << n;
+      late += n > 10 ? 1 : 0;
+   }
+   EXPECT_GT(late, 0) << out;
+}
