@@ -1,0 +1,53 @@
+#ifndef VARNEX_DIFFRACTION_HKLFILEREADER_H
+#define VARNEX_DIFFRACTION_HKLFILEREADER_H
+
+#include <fstream>
+#include <string>
+
+#include "core/CrystVector.h"
+
+namespace Varnex
+{
+
+// Observed reflections as read from a file, before they replace a data set's contents.
+struct HklObservations
+{
+   CrystVector<long> mH, mK, mL;
+   CrystVector<float> mIobs;
+   // Empty when the file holds no sigmas.
+   CrystVector<float> mSigma;
+};
+
+// Reads single-crystal reflection files: whitespace-separated records "h k l Iobs" or
+// "h k l Iobs sigma", in free format (line breaks do not matter), lines of any length. Every value
+// is checked: the indices must be whole numbers, not all zero, and the intensities and sigmas
+// finite numbers. A failure raises VarnexException naming the caller, the file and the line;
+// nothing is returned then, so the data set the caller fills stays as it was.
+class HklFileReader
+{
+public:
+   // Opens the file; a file that cannot be opened raises VarnexException with
+   // caller + " : Error opening file for input:" + file name.
+   HklFileReader(const std::string& fileName, const std::string& caller);
+
+   // Discards whole lines (the header).
+   void SkipLines(long nbLine);
+   // The first nbRefl records; anything after them is not read.
+   HklObservations Read(long nbRefl, bool withSigma);
+
+private:
+   // The next whitespace-separated word; false at the end of the file.
+   bool NextWord(std::string& word);
+   [[noreturn]] void Fail(const std::string& what) const;
+
+   std::string mFileName;
+   std::string mCaller;
+   std::ifstream mStream;
+   std::string mLine;
+   std::size_t mPos = 0;
+   long mLineNumber = 0;
+};
+
+} // namespace Varnex
+
+#endif
