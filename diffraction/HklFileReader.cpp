@@ -16,7 +16,7 @@ bool ParseNumber(const std::string& word, double& value)
 {
    const char* first = word.data();
    const char* last = word.data() + word.size();
-   if (first != last && *first == '+')
+   if (last - first > 1 && first[0] == '+' && first[1] != '-')
       ++first;
    const auto [end, error] = std::from_chars(first, last, value);
    return error == std::errc() && end == last;

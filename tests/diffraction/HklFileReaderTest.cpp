@@ -76,6 +76,7 @@ TEST(HklFileReader, RefusesMalformedFiles)
        {"1 0 0 10 nan\n", 1, true, 0, "t.hkl, line 1: sigma \"nan\" is not a number"},
        {"1 0 0 1e39\n", 1, false, 0, "t.hkl, line 1: Iobs \"1e39\" is out of range"},
        {"1 0 0 1,5\n", 1, false, 0, "t.hkl, line 1: Iobs \"1,5\" is not a number"},
+       {"1 0 0 +-5\n", 1, false, 0, "t.hkl, line 1: Iobs \"+-5\" is not a number"},
        {"1 0 0 10\n0 0 0 20\n", 2, false, 0,
         "t.hkl, line 2: the reflection 0 0 0 is refused: it is the undiffracted beam"},
        {"header\n", 1, true, 2, "t.hkl, line 1: the file ends inside its 2 header lines"},
