@@ -378,6 +378,7 @@ float DiffractionDataSingleCrystal::GetChi2() const
    // The cost of a configuration is its chi-square at the best scale, whatever configurations
    // were tried before.
    if (GetClockFhklCalcSq() > mClockScaleFactor || mClockWeight > mClockScaleFactor ||
+       mTwinningOption.GetClock() > mClockScaleFactor ||
        (UsesTwinning() && mClockTwinning > mClockScaleFactor))
       FitScaleFactor(true);
    if (mClockChi2 > mClockIcalc && mClockChi2 > mClockWeight)

@@ -208,6 +208,13 @@ void TextureMarchDollase::CalcCorr() const
          float ex = directions(d, 0), ey = directions(d, 1), ez = directions(d, 2);
          cell.HKLToOrthCoords(ex, ey, ez);
          const float norm = std::sqrt(ex * ex + ey * ey + ez * ez);
+         // A phase without a direction has no preferred orientation.
+         if (!(norm > 0))
+         {
+            for (long i = 0; i < nbUsed; ++i)
+               mCorr(i) += weight;
+            continue;
+         }
          AddMarchDollase(mCorr, x, y, z, length, nbUsed, ex / norm, ey / norm, ez / norm, weight,
                          phase.mMarchCoeff);
       }

@@ -360,6 +360,15 @@ TEST(DiffractionDataSingleCrystal, TwinningSumsMetricallyEquivalentReflections)
    EXPECT_NEAR(chi2, woo - wno * wno / wnn, 1e-4 * chi2);
    EXPECT_NEAR(c.data.GetScaleFactor() * kF2, wno / wnn, 1e-4);
 
+   // Back to single reflections: the scale is refitted for them.
+   c.data.GetTwinningOption().SetChoice(0);
+   c.data.GetChi2();
+   EXPECT_NEAR(c.data.GetScaleFactor() * kF2,
+               (10 / 1. + 20 / 4. + 30 / 4. + 40 / 9. + 50 / 16. + 60 / 25.) /
+                   (1 + 1 / 4. + 1 / 4. + 1 / 9. + 1 / 16. + 1 / 25.),
+               1e-3);
+   c.data.GetTwinningOption().SetChoice(1);
+
    // Sigmas set anew regroup the weights; a lower sin(theta)/lambda limit drops the last group.
    c.data.SetSigmaToSqrtIobs();
    EXPECT_NE(c.data.GetChi2(), chi2);

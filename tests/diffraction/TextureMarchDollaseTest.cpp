@@ -174,6 +174,10 @@ TEST(TextureMarchDollase, CorrectionFollowsItsInputs)
    texture.GetPar(1).SetValue(0.7f);
    refl.crystal.GetPar(2).SetValue(9.f); // c
    EXPECT_NEAR(texture.GetCorr()(0), 0.5 + 0.5 * refl.MarchDollase(0, 0.7f, kAxisC), 1e-6);
+
+   // No direction at all: no preferred orientation.
+   texture.GetPar(4).SetValue(0.f);
+   EXPECT_FLOAT_EQ(texture.GetCorr()(0), 1.f);
 }
 
 TEST(TextureMarchDollase, MovesStayWithinTheirBoundsAndKeepTheDirectionLength)
