@@ -1,10 +1,10 @@
 #ifndef VARNEX_DIFFRACTION_HKLFILEREADER_H
 #define VARNEX_DIFFRACTION_HKLFILEREADER_H
 
-#include <fstream>
 #include <string>
 
 #include "core/CrystVector.h"
+#include "diffraction/TextDataReader.h"
 
 namespace Varnex
 {
@@ -36,16 +36,7 @@ public:
    HklObservations Read(long nbRefl, bool withSigma);
 
 private:
-   // The next whitespace-separated word; false at the end of the file.
-   bool NextWord(std::string& word);
-   [[noreturn]] void Fail(const std::string& what) const;
-
-   std::string mFileName;
-   std::string mCaller;
-   std::ifstream mStream;
-   std::string mLine;
-   std::size_t mPos = 0;
-   long mLineNumber = 0;
+   TextDataReader mReader;
 };
 
 } // namespace Varnex
