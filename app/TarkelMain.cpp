@@ -25,19 +25,6 @@ bool LoadInputFile(const std::string& fileName)
    return result.IsOk();
 }
 
-// Everything loaded or built is freed before the process ends: optimisers first, then the
-// top-level objects from the newest, so data sets go before the crystals they use.
-void DeleteEnvironment()
-{
-   gAllOptimizationObjs.DeleteAll();
-   while (gTopRefinableObjs.GetNb() > 0)
-   {
-      RefinableObj* obj = &gTopRefinableObjs.GetObject(gTopRefinableObjs.GetNb() - 1);
-      gTopRefinableObjs.Unregister(*obj);
-      delete obj;
-   }
-}
-
 void RandomizeEveryOptimizer()
 {
    for (long i = 0; i < gAllOptimizationObjs.GetNb(); ++i)
@@ -69,6 +56,17 @@ int RunRoads(int argc, const char* const* argv)
                    settings.mOutputFile.c_str());
 }
 } // namespace
+
+void DeleteEnvironment()
+{
+   gAllOptimizationObjs.DeleteAll();
+   while (gTopRefinableObjs.GetNb() > 0)
+   {
+      RefinableObj* obj = &gTopRefinableObjs.GetObject(gTopRefinableObjs.GetNb() - 1);
+      gTopRefinableObjs.Unregister(*obj);
+      delete obj;
+   }
+}
 
 int RunBatch(long nbTrial, bool silent, float finalCost, const char* outputFile)
 {

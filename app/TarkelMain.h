@@ -20,6 +20,10 @@ int TarkelMain(int argc, const char* const* argv);
 // Runs every optimisation object five times on one shared trial count, then saves everything.
 int RunBatch(long nbTrial, bool silent, float finalCost, const char* outputFile);
 
+// Frees everything loaded or built, before the process ends: optimisers first, then the
+// top-level objects from the newest, so data sets go before the crystals they use.
+void DeleteEnvironment();
+
 } // namespace Varnex
 
 #endif

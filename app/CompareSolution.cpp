@@ -1,0 +1,90 @@
+#include "app/CompareSolution.h"
+
+#include <clocale>
+#include <exception>
+#include <iomanip>
+#include <iostream>
+#include <stdexcept>
+
+#include "app/SolutionComparison.h"
+#include "app/TarkelMain.h"
+#include "crystal/Crystal.h"
+#include "optim/OptimizationObj.h"
+#include "xml/EnvironmentFile.h"
+
+namespace Varnex
+{
+
+namespace
+{
+void PrintFigures(const char* what, const SolutionFigures& figures)
+{
+   std::cout << what;
+   if (figures.mHasCost)
+      std::cout << " cost " << std::fixed << std::setprecision(2) << figures.mCost;
+   else
+      std::cout << " no optimisation object";
+   if (figures.mHasRwp)
+      std::cout << ", Rwp " << std::fixed << std::setprecision(4) << figures.mRwp;
+   std::cout << std::endl;
+}
+} // namespace
+
+SolutionFigures LoadAndMeasure(const std::string& fileName)
+{
+   const long firstCrystal = gAllCrystals.GetNb();
+   const long firstOptimizer = gAllOptimizationObjs.GetNb();
+   const XMLLoadResult result = XMLCrystFileLoadAll(fileName);
+   if (!result.IsOk())
+      throw std::runtime_error("cannot load \"" + fileName + "\": " + result.GetMessage());
+   SolutionFigures figures;
+   if (gAllOptimizationObjs.GetNb() > firstOptimizer)
+   {
+      figures.mHasCost = true;
+      figures.mCost = gAllOptimizationObjs.GetObject(firstOptimizer).OverallCost();
+   }
+   if (gAllCrystals.GetNb() > firstCrystal)
+      figures.mpCrystal = &gAllCrystals.GetObject(firstCrystal);
+   return figures;
+}
+
+int CompareSolutionMain(int argc, const char* const* argv)
+{
+   std::setlocale(LC_NUMERIC, "C");
+   if (argc != 3)
+   {
+      std::cout << "usage: compare_solution published.xml solution.xml" << std::endl
+                << "   prints the cost and Rwp of both environment files and how far each atom of"
+                << std::endl
+                << "   the solution's first crystal lies from its published position" << std::endl;
+      return 1;
+   }
+   int code = 0;
+   try
+   {
+      const SolutionFigures published = LoadAndMeasure(argv[1]);
+      const SolutionFigures solution = LoadAndMeasure(argv[2]);
+      if (published.mpCrystal == nullptr || solution.mpCrystal == nullptr)
+         throw std::runtime_error("both files must hold a crystal");
+      const StructureComparison comparison =
+          CompareStructures(*published.mpCrystal, *solution.mpCrystal);
+      PrintFigures("Published structure:", published);
+      PrintFigures("Solution:           ", solution);
+      std::cout << "Origin of the solution: " << OriginChoiceText(comparison.mOrigin) << std::endl
+                << "Distance of each atom from its published position (A):" << std::endl;
+      for (const AtomDistance& atom : comparison.mvAtom)
+         std::cout << "  " << std::left << std::setw(8) << atom.mLabel << std::right << std::fixed
+                   << std::setprecision(3) << atom.mDistance << std::endl;
+      std::cout << "Largest distance: " << std::fixed << std::setprecision(3)
+                << comparison.mMaxDistance << " A (" << comparison.mMaxLabel << ")" << std::endl;
+   }
+   catch (const std::exception& e)
+   {
+      std::cout << "compare_solution: " << e.what() << std::endl;
+      code = 2;
+   }
+   DeleteEnvironment();
+   return code;
+}
+
+} // namespace Varnex
