@@ -220,6 +220,7 @@ private:
    RefinableObjClock mClockPowderPatternSigma;
    // The variance and weights of the used points, recomputed only when an input changed.
    mutable RefinableObjClock mClockPowderPatternVariance;
+   mutable bool mVarianceHasModelVariance = false;
    RefinableObjClock mClockExcludedRegion;
    mutable std::vector<PointRange> mFullProfileRanges;
    mutable RefinableObjClock mClockFullProfileRanges;

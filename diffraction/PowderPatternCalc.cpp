@@ -1,10 +1,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "diffraction/PointLoops.h"
 #include "diffraction/PowderPattern.h"
 
 namespace Varnex
 {
+
+using PointLoops::AddScaled;
+using PointLoops::SetScaled;
 
 void PowderPattern::CalcNbPointUsed() const
 {
@@ -63,14 +67,12 @@ void PowderPattern::CalcPowderPattern() const
          const float s = component.IsScalable() ? mScaleFactor(k) : 1.f;
          if (first)
          {
-            for (long i = 0; i < n; ++i)
-               calc[i] = s * p[i];
+            SetScaled(calc, p, s, n);
             if (clearTail)
                std::fill(calc + n, calc + mNbPoint, 0.f);
          }
          else
-            for (long i = 0; i < n; ++i)
-               calc[i] += s * p[i];
+            AddScaled(calc, p, s, n);
          first = false;
          if (component.IsScalable())
             continue;
@@ -83,11 +85,7 @@ void PowderPattern::CalcPowderPattern() const
                std::fill(background + n, background + mNbPoint, 0.f);
          }
          else
-         {
-            float* background = mPowderPatternBackgroundCalc.GetData();
-            for (long i = 0; i < n; ++i)
-               background[i] += p[i];
-         }
+            AddScaled(mPowderPatternBackgroundCalc.GetData(), p, 1.f, n);
          firstBackground = false;
       }
       if (firstBackground)
@@ -101,23 +99,29 @@ void PowderPattern::CalcPowderPatternVariance() const
 {
    const long nbComp = mPowderPatternComponentRegistry.GetNb();
    const long nbPoint = mNbPoint;
-   bool upToDate = mPowderPatternVariance.GetNbElement() == nbPoint &&
-                   mPowderPatternWeight.GetNbElement() == nbPoint &&
-                   mClockPowderPatternVariance > mClockPowderPatternSigma &&
-                   mClockPowderPatternVariance > mClockNbPointUsed &&
-                   mClockPowderPatternVariance > mClockPowderPatternPar;
-   for (long k = 0; k < nbComp && upToDate; ++k)
+   bool hasModelVariance = false;
+   bool modelVarianceChanged = false;
+   for (long k = 0; k < nbComp; ++k)
    {
       const PowderPatternComponent& component = mPowderPatternComponentRegistry.GetObject(k);
-      if (!component.HasPowderPatternCalcVariance())
+      if (!component.HasPowderPatternCalcVariance() ||
+          component.GetPowderPatternCalcVariance().GetNbElement() == 0)
          continue;
-      // A component that gains or loses its model variance also changes its pattern.
-      upToDate = mClockPowderPatternVariance > component.GetClockPowderPatternCalc() &&
-                 (component.GetPowderPatternCalcVariance().GetNbElement() == 0 ||
-                  !component.IsScalable() || mClockPowderPatternVariance > mClockScaleFactor);
+      hasModelVariance = true;
+      modelVarianceChanged =
+          modelVarianceChanged ||
+          mClockPowderPatternVariance < component.GetClockPowderPatternCalc() ||
+          (component.IsScalable() && mClockPowderPatternVariance < mClockScaleFactor);
    }
-   if (upToDate)
+   // Without model variances (most patterns) the weights depend on sigma alone.
+   if (mPowderPatternVariance.GetNbElement() == nbPoint &&
+       mPowderPatternWeight.GetNbElement() == nbPoint &&
+       mClockPowderPatternVariance > mClockPowderPatternSigma &&
+       mClockPowderPatternVariance > mClockNbPointUsed &&
+       mClockPowderPatternVariance > mClockPowderPatternPar && !modelVarianceChanged &&
+       hasModelVariance == mVarianceHasModelVariance)
       return;
+   mVarianceHasModelVariance = hasModelVariance;
 
    const bool observed = HasObservedData();
    const long n = mNbPointUsed;
@@ -144,9 +148,7 @@ void PowderPattern::CalcPowderPatternVariance() const
       if (v.GetNbElement() == 0)
          continue;
       const float s = component.IsScalable() ? mScaleFactor(k) : 1.f;
-      const float s2 = s * s;
-      for (long i = 0; i < n; ++i)
-         variance[i] += s2 * v(i);
+      AddScaled(variance, v.GetData(), s * s, n);
    }
    if (mPowderPatternWeight.GetNbElement() != nbPoint || !observed)
    {

@@ -4,37 +4,65 @@
 #include "core/InformUser.h"
 #include "core/RefParType.h"
 #include "core/VarnexException.h"
+#include "diffraction/PointLoops.h"
 #include "diffraction/PowderPattern.h"
 
 namespace Varnex
 {
 
+using PointLoops::Float4;
+using PointLoops::Load;
+using PointLoops::Sum;
+
 namespace
 {
-// A sum over point ranges in double, with four partial sums so that the additions do not wait
-// on each other.
-template <class Ranges, class Term> double SumOverRanges(const Ranges& ranges, Term term)
-{
-   double s0 = 0., s1 = 0., s2 = 0., s3 = 0.;
-   for (const auto& range : ranges)
-   {
-      long i = range.begin;
-      for (; i + 4 <= range.end; i += 4)
-      {
-         s0 += term(i);
-         s1 += term(i + 1);
-         s2 += term(i + 2);
-         s3 += term(i + 3);
-      }
-      for (; i < range.end; ++i)
-         s0 += term(i);
-   }
-   return (s0 + s1) + (s2 + s3);
-}
-
 // Below this pivot (on the system scaled to a unit diagonal) two scalable patterns are taken as
 // proportional over the scored points.
 constexpr double kScaleFitPivot = 1e-10;
+
+// The sums of the costs and fits over the scored points, each term weighted by w (1 when w is
+// null): sum w a b, sum w (a - b)^2 and sum w (a - b) c (b null: 0).
+template <class Ranges, class Term4, class Term1>
+double WeightedSum(const Ranges& ranges, const float* w, Term4 term4, Term1 term1)
+{
+   if (w == nullptr)
+      return Sum(ranges, term4, term1);
+   return Sum(
+       ranges, [&](long i) { return Load(w + i) * term4(i); },
+       [&](long i) { return w[i] * term1(i); });
+}
+
+template <class Ranges>
+double SumProducts(const Ranges& ranges, const float* w, const float* a, const float* b)
+{
+   return WeightedSum(
+       ranges, w, [&](long i) { return Load(a + i) * Load(b + i); },
+       [&](long i) { return a[i] * b[i]; });
+}
+
+template <class Ranges>
+double SumSquaredDifferences(const Ranges& ranges, const float* w, const float* a, const float* b)
+{
+   return WeightedSum(
+       ranges, w,
+       [&](long i)
+       {
+          const Float4 d = Load(a + i) - Load(b + i);
+          return d * d;
+       },
+       [&](long i) { return (a[i] - b[i]) * (a[i] - b[i]); });
+}
+
+template <class Ranges>
+double SumDifferenceProducts(const Ranges& ranges, const float* w, const float* a, const float* b,
+                             const float* c)
+{
+   if (b == nullptr)
+      return SumProducts(ranges, w, a, c);
+   return WeightedSum(
+       ranges, w, [&](long i) { return (Load(a + i) - Load(b + i)) * Load(c + i); },
+       [&](long i) { return (a[i] - b[i]) * c[i]; });
+}
 } // namespace
 
 const std::vector<PowderPattern::PointRange>& PowderPattern::GetFullProfileRanges() const
@@ -79,14 +107,8 @@ float PowderPattern::GetR() const
    const float* c = mPowderPatternCalc.GetData();
    const float* o = mPowderPatternObs.GetData();
    const auto& ranges = GetFullProfileRanges();
-   const double num = SumOverRanges(ranges,
-                                    [&](long i)
-                                    {
-                                       const double d = static_cast<double>(c[i]) - o[i];
-                                       return d * d;
-                                    });
-   const double den =
-       SumOverRanges(ranges, [&](long i) { return static_cast<double>(o[i]) * o[i]; });
+   const double num = SumSquaredDifferences(ranges, nullptr, c, o);
+   const double den = SumProducts(ranges, nullptr, o, o);
    return den > 0. ? static_cast<float>(std::sqrt(num / den)) : 0.f;
 }
 
@@ -99,14 +121,8 @@ float PowderPattern::GetRw() const
    const float* o = mPowderPatternObs.GetData();
    const float* w = mPowderPatternWeight.GetData();
    const auto& ranges = GetFullProfileRanges();
-   const double num = SumOverRanges(ranges,
-                                    [&](long i)
-                                    {
-                                       const double d = static_cast<double>(c[i]) - o[i];
-                                       return w[i] * d * d;
-                                    });
-   const double den =
-       SumOverRanges(ranges, [&](long i) { return static_cast<double>(w[i]) * o[i] * o[i]; });
+   const double num = SumSquaredDifferences(ranges, w, c, o);
+   const double den = SumProducts(ranges, w, o, o);
    return den > 0. ? static_cast<float>(std::sqrt(num / den)) : 0.f;
 }
 
@@ -128,20 +144,17 @@ float PowderPattern::GetChi2() const
    const float* c = mPowderPatternCalc.GetData();
    const float* o = mPowderPatternObs.GetData();
    const float* w = mPowderPatternWeight.GetData();
-   const double chi2 = SumOverRanges(ranges,
-                                     [&](long i)
-                                     {
-                                        const double d = static_cast<double>(c[i]) - o[i];
-                                        return w[i] * d * d;
-                                     });
+   const double chi2 = SumSquaredDifferences(ranges, w, c, o);
    // The weights change only with sigma or the model variances: the logarithms are kept.
    if (!(mClockFullProfileLikeNorm > mClockPowderPatternVariance &&
          mClockFullProfileLikeNorm > mClockFullProfileRanges))
    {
       // A point of weight 0 (no sigma at all) is not scored.
-      mFullProfileLikeNorm =
-          -0.5 * SumOverRanges(ranges, [&](long i)
-                               { return w[i] > 0.f ? std::log(static_cast<double>(w[i])) : 0.; });
+      double sum = 0;
+      for (const PointRange& range : ranges)
+         for (long i = range.begin; i < range.end; ++i)
+            sum += w[i] > 0.f ? std::log(static_cast<double>(w[i])) : 0.;
+      mFullProfileLikeNorm = -0.5 * sum;
       mClockFullProfileLikeNorm.Tick();
    }
    mChi2 = static_cast<float>(chi2);
@@ -187,7 +200,7 @@ void PowderPattern::FitScaleFactorFullProfile(bool weighted) const
                  .GetPowderPatternCalc()
                  .GetData();
    const float* o = mPowderPatternObs.GetData();
-   const float* w = mPowderPatternWeight.GetData();
+   const float* w = weighted ? mPowderPatternWeight.GetData() : nullptr;
    const float* bkg = mPowderPatternBackgroundCalc.GetNbElement() > 0
                           ? mPowderPatternBackgroundCalc.GetData()
                           : nullptr;
@@ -196,22 +209,13 @@ void PowderPattern::FitScaleFactorFullProfile(bool weighted) const
    mFitScaleFactorB.assign(n, 0.);
    for (long j = 0; j < n; ++j)
    {
-      const float* pj = p[j];
       for (long k = j; k < n; ++k)
       {
-         const float* pk = p[k];
-         const double m = weighted
-                              ? SumOverRanges(ranges, [&](long i)
-                                              { return static_cast<double>(w[i]) * pj[i] * pk[i]; })
-                              : SumOverRanges(ranges, [&](long i)
-                                              { return static_cast<double>(pj[i]) * pk[i]; });
+         const double m = SumProducts(ranges, w, p[j], p[k]);
          mFitScaleFactorM[j * n + k] = m;
          mFitScaleFactorM[k * n + j] = m;
       }
-      auto net = [&](long i) { return bkg != nullptr ? static_cast<double>(o[i]) - bkg[i] : o[i]; };
-      mFitScaleFactorB[j] =
-          weighted ? SumOverRanges(ranges, [&](long i) { return w[i] * net(i) * pj[i]; })
-                   : SumOverRanges(ranges, [&](long i) { return net(i) * pj[i]; });
+      mFitScaleFactorB[j] = SumDifferenceProducts(ranges, w, o, bkg, p[j]);
    }
    if (!SolveScaleFactors())
       return;
@@ -223,9 +227,7 @@ void PowderPattern::FitScaleFactorFullProfile(bool weighted) const
       const int index = mScalableComponentIndex(j);
       const float scale = static_cast<float>(mFitScaleFactorX[j]);
       const float delta = scale - mScaleFactor(index);
-      const float* pj = p[j];
-      for (long i = 0; i < nbUsed; ++i)
-         c[i] += pj[i] * delta;
+      PointLoops::AddScaled(c, p[j], delta, nbUsed);
       mScaleFactor(index) = scale;
    }
    mClockScaleFactor.Tick();
