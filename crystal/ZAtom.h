@@ -1,6 +1,7 @@
 #ifndef VARNEX_CRYSTAL_ZATOM_H
 #define VARNEX_CRYSTAL_ZATOM_H
 
+#include <iosfwd>
 #include <string>
 
 #include "core/ModelWindow.h"
@@ -9,6 +10,7 @@ namespace Varnex
 {
 
 class ScatteringPower;
+class XMLCrystTag;
 class ZAtom;
 class ZScatterer;
 
@@ -53,6 +55,14 @@ public:
    // A change between dummy and scattering atom renumbers the owner's components.
    void SetScatteringPower(const ScatteringPower* power);
 
+   // The element "ZAtom": name, power (none for a dummy), the names of the reference rows and
+   // the row's four parameters (xml/ZScattererXML.cpp).
+   void XMLOutput(std::ostream& os, int indent) const;
+   // For a row just appended to its scatterer: its name, power, references and parameters. A
+   // reference resolves to the last row of that name before this one (row 0 refers to itself);
+   // a name no earlier row has raises VarnexException.
+   void XMLInput(std::istream& is, const XMLCrystTag& tag);
+
    // Creates the row's panel under the parent; null when no GUI is present.
    ModelWindow* WXCreate(ModelWindow* parent);
    ModelWindow* WXGet() const { return mpWXZAtom; }
@@ -61,6 +71,9 @@ public:
    void WXDetach() { mpWXZAtom = nullptr; }
 
 private:
+   // The index of the last row of that name that this row may refer to.
+   int FindReference(const std::string& name) const;
+
    const ScatteringPower* mpScattPow;
    int mBondAtom;
    int mAngleAtom;

@@ -124,6 +124,13 @@ public:
    // Writes the rows in the same layout; a dummy row is written with the symbol "X".
    void ExportFenskeHallZMatrix(std::ostream& os) const;
 
+   // The element "ZScatterer": name, position, occupancy, orientation, one "ZAtom" per row and
+   // the pivot row (xml/ZScattererXML.cpp).
+   void XMLOutput(std::ostream& os, int indent) const override;
+   // Appends the element's rows; their references and powers are names of rows read before and
+   // of the crystal's powers. A name that resolves to nothing raises VarnexException.
+   void XMLInput(std::istream& is, const XMLCrystTag& tag) override;
+
 private:
    friend class ZAtom;
    // After a row changed between dummy and scattering atom.
@@ -134,6 +141,10 @@ private:
    // The parameter of obj that drives the value; null, without a message, when there is none.
    static RefinablePar* FindParOf(RefinableObj& obj, const float* value);
    static const RefinablePar* FindParOf(const RefinableObj& obj, const float* value);
+   // The parameter that drives the value, or, while the global scattering power hides it, the
+   // attributes kept for it; null when there is neither.
+   RefinablePar* FindXMLPar(const float* value);
+   const RefinablePar* FindXMLPar(const float* value) const;
    // Remembers the attributes of the current parameters and gives them back to the parameters
    // that drive the same values after a rebuild.
    void StashParameterAttributes();

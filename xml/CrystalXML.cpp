@@ -12,6 +12,7 @@
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPowerAtom.h"
 #include "crystal/ScatteringPowerSphere.h"
+#include "crystal/ZScatterer.h"
 #include "molecule/Molecule.h"
 #include "xml/XMLAttribute.h"
 
@@ -167,6 +168,9 @@ void Crystal::XMLInput(std::istream& is, const XMLCrystTag& tag)
          atom->SetCrystal(*this);
          ReadNewChild(is, child, std::move(atom), [this](Scatterer* s) { AddScatterer(s); });
       }
+      else if (name == "ZScatterer")
+         ReadNewChild(is, child, std::make_unique<ZScatterer>(std::string(), *this),
+                      [this](Scatterer* s) { AddScatterer(s); });
       else if (name == "Molecule")
          // The molecule knows its crystal before it is read: its atoms name the crystal's
          // powers.

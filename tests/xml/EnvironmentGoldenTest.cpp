@@ -5,6 +5,7 @@
 
 #include "EnvironmentTestSupport.h"
 #include "crystal/Crystal.h"
+#include "crystal/ZScatterer.h"
 #include "optim/OptimizationObj.h"
 
 using namespace Varnex;
@@ -29,7 +30,12 @@ std::vector<std::string> AllNames()
       for (long j = 0; j < crystal.GetScatteringPowerRegistry().GetNb(); ++j)
          names.push_back(crystal.GetScatteringPowerRegistry().GetObject(j).GetName());
       for (long j = 0; j < crystal.GetNbScatterer(); ++j)
+      {
          names.push_back(crystal.GetScatterer(j).GetName());
+         if (const auto* zmatrix = dynamic_cast<const ZScatterer*>(&crystal.GetScatterer(j)))
+            for (long k = 0; k < zmatrix->GetZAtomRegistry().GetNb(); ++k)
+               names.push_back(zmatrix->GetZAtomRegistry().GetObject(k).GetName());
+      }
    }
    for (long i = 0; i < gAllOptimizationObjs.GetNb(); ++i)
       names.push_back(gAllOptimizationObjs.GetObject(i).GetName());
@@ -58,6 +64,8 @@ TEST_F(EnvironmentGoldenTest, NamesWithQuotesAmpersandsAndBracketsSurviveARoundT
    crystal.GetScatteringPowerRegistry().GetObject(0).SetName("O\"&<");
    crystal.GetScatteringPowerRegistry().GetObject(1).SetName("Cu'>");
    crystal.GetScatterer(0).SetName("<Cu1 & \"x\">");
+   auto& zmatrix = dynamic_cast<ZScatterer&>(crystal.GetScatterer(2));
+   zmatrix.GetZAtomRegistry().GetObject(1).SetName("Z\"1\"&<");
    const std::vector<std::string> names = AllNames();
    const std::string saved = SaveToText();
    DeleteEnvironment();

@@ -1,12 +1,12 @@
 #include "EnvironmentTestSupport.h"
 
-#include <regex>
 #include <sstream>
 
 #include "crystal/Atom.h"
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPowerAtom.h"
 #include "crystal/ScatteringPowerSphere.h"
+#include "crystal/ZScatterer.h"
 #include "molecule/MolAtom.h"
 #include "molecule/Molecule.h"
 #include "optim/MonteCarloObj.h"
@@ -55,6 +55,14 @@ void EnvironmentTest::MakeFixtureEnvironment()
    dummy->SetName("Dummy");
    crystal->AddScatterer(dummy);
 
+   auto* zmatrix = new ZScatterer("ZMat", *crystal, 0.25f, 0.5f, 0.75f, 0.5f, 1.f, 1.5f);
+   zmatrix->AddAtom("Z0", cu, 0, 0.f, 0, 0.f, 0, 0.f, 1.f);
+   zmatrix->AddAtom("Z1", o, 0, 1.9f, 0, 0.f, 0, 0.f, 1.f);
+   zmatrix->AddAtom("Z2", o, 0, 1.9f, 1, 1.5707964f, 0, 0.f, 0.75f);
+   zmatrix->AddAtom("X3", nullptr, 2, 1.f, 1, 1.9106332f, 0, 2.0943952f, 1.f);
+   zmatrix->SetPivotAtom(1);
+   crystal->AddScatterer(zmatrix);
+
    auto* molecule = new Molecule(*crystal, "Mol");
    MolAtom& centre = molecule->AddAtom(0.f, 0.f, 0.f, cu, "Cu2");
    MolAtom& o2 = molecule->AddAtom(1.9f, 0.f, 0.f, o, "O2");
@@ -92,8 +100,13 @@ std::string EnvironmentTest::LoadText(const std::string& text, std::string* outp
 
 std::string EnvironmentTest::MaskDate(const std::string& text)
 {
-   return std::regex_replace(text, std::regex("<Varnex Date=\"[^\"]*\">"),
-                             "<Varnex Date=\"DATE\">");
+   const std::string prefix = "<Varnex Date=\"";
+   if (text.compare(0, prefix.size(), prefix) != 0)
+      return text;
+   const std::size_t end = text.find('"', prefix.size());
+   if (end == std::string::npos)
+      return text;
+   return prefix + "DATE" + text.substr(end);
 }
 
 std::string EnvironmentTest::ReadTestData(const std::string& name)

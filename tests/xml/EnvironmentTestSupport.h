@@ -20,8 +20,8 @@ protected:
 
    static void DeleteEnvironment();
    // The fixture of the golden file: one crystal in P 21/c with two atomic powers and a sphere,
-   // an atom, a dummy atom, a small molecule and two anti-bump distances, and an optimisation
-   // object over it.
+   // an atom, a dummy atom, a 4-row Z-matrix, a small molecule and two anti-bump distances, and
+   // an optimisation object over it.
    static void MakeFixtureEnvironment();
    // The whole environment as the file would hold it, its date replaced by "DATE".
    static std::string SaveToText();
