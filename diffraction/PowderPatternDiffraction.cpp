@@ -23,26 +23,33 @@ constexpr float kGroupThetaWindow = 1e-4f;
 } // namespace
 
 PowderPatternDiffraction::PowderPatternDiffraction()
-    : mCorrLorentz(*this), mCorrPolar(*this), mCorrSlitAperture(*this)
+    : mCorrLorentz(*this), mCorrPolar(*this), mCorrSlitAperture(*this),
+      mCorrTextureMarchDollase(*this)
 {
    mIsScalable = true;
    InitOptions();
    mOptProfileType.SetChoice(2);
    SetIgnoreImagScattFact(true);
+   AddSubObject(mCorrTextureMarchDollase);
 }
 
 PowderPatternDiffraction::PowderPatternDiffraction(const PowderPatternDiffraction& old)
     : RefinableObj(), ScatteringData(old), PowderPatternComponent(),
       mProfileWidthFactor(old.mProfileWidthFactor), mU(old.mU), mV(old.mV), mW(old.mW),
       mEta0(old.mEta0), mEta1(old.mEta1), mCorrLorentz(*this), mCorrPolar(*this),
-      mCorrSlitAperture(*this)
+      mCorrSlitAperture(*this), mCorrTextureMarchDollase(*this)
 {
    mIsScalable = true;
    InitOptions();
    mOptProfileType.SetChoice(old.mOptProfileType.GetChoice());
+   AddSubObject(mCorrTextureMarchDollase);
 }
 
-PowderPatternDiffraction::~PowderPatternDiffraction() = default;
+PowderPatternDiffraction::~PowderPatternDiffraction()
+{
+   // A member: it dies before the base, which must not reach it any more.
+   RemoveSubObject(mCorrTextureMarchDollase);
+}
 
 PowderPatternDiffraction* PowderPatternDiffraction::CreateCopy() const
 {
@@ -150,15 +157,22 @@ void PowderPatternDiffraction::CalcIntensityCorr() const
    const CrystVector<float>& lorentz = mCorrLorentz.GetCorr();
    const CrystVector<float>* polar = xray ? &mCorrPolar.GetCorr() : nullptr;
    const CrystVector<float>& slit = mCorrSlitAperture.GetCorr();
+   const bool textured = mCorrTextureMarchDollase.GetNbPhase() > 0;
+   const CrystVector<float>* texture = textured ? &mCorrTextureMarchDollase.GetCorr() : nullptr;
    if (mClockIntensityCorr > mClockTheta && mClockIntensityCorr > mCorrLorentz.GetClockCorr() &&
        mClockIntensityCorr > mCorrSlitAperture.GetClockCorr() &&
        mClockIntensityCorr > GetRadiation().GetClockRadiationType() &&
-       (!xray || mClockIntensityCorr > mCorrPolar.GetClockCorr()))
+       (!xray || mClockIntensityCorr > mCorrPolar.GetClockCorr()) &&
+       (!textured || mClockIntensityCorr > mCorrTextureMarchDollase.GetClockCorr()) &&
+       textured == mIntensityCorrTextured)
       return;
    mIntensityCorr = lorentz;
    if (polar != nullptr)
       mIntensityCorr *= *polar;
    mIntensityCorr *= slit;
+   if (texture != nullptr)
+      mIntensityCorr *= *texture;
+   mIntensityCorrTextured = textured;
    mClockIntensityCorr.Tick();
 }
 

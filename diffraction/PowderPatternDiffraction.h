@@ -10,16 +10,17 @@
 #include "diffraction/PowderPatternComponent.h"
 #include "diffraction/ScatteringCorr.h"
 #include "diffraction/ScatteringData.h"
+#include "diffraction/TextureMarchDollase.h"
 
 namespace Varnex
 {
 
 // The crystalline phase of a powder pattern: the reflections of a crystal up to the pattern's
 // largest angle, their intensities (|F|^2 x multiplicity x Lorentz, polarisation and slit
-// corrections), each spread by a Gaussian, Lorentzian or pseudo-Voigt peak whose width follows
-// FWHM^2 = U theta^2 + V theta + W, and added into the phase's pattern. The pattern multiplies
-// it by a fitted scale factor. A model error of the structure factors becomes a variance of
-// each point, which enters the pattern's weights.
+// corrections, and the March-Dollase texture once it has a phase), each spread by a Gaussian,
+// Lorentzian or pseudo-Voigt peak whose width follows FWHM^2 = U theta^2 + V theta + W, and added
+// into the phase's pattern. The pattern multiplies it by a fitted scale factor. A model error of
+// the structure factors becomes a variance of each point, which enters the pattern's weights.
 //
 // The peaks are tabulated once per change of widths, positions or grid: reflections closer than
 // 1e-4 rad in theta form one group placed at its first reflection; each placement (two, at the
@@ -61,6 +62,9 @@ public:
    const CrystVector<float>& GetIhklCalc() const;
    const CrystVector<float>& GetIhklCalcVariance() const;
    const CrystVector<float>& GetIntensityCorr() const;
+   // The preferred orientation of the crystallites (a sub-object, with its own parameters).
+   TextureMarchDollase& GetTextureMarchDollase() { return mCorrTextureMarchDollase; }
+   const TextureMarchDollase& GetTextureMarchDollase() const { return mCorrTextureMarchDollase; }
    int GetProfileHalfWidth() const;
 
 private:
@@ -84,9 +88,12 @@ private:
    float mEta0 = 0.5f;
    float mEta1 = 0.f;
    mutable CrystVector<float> mIntensityCorr;
+   // Whether the texture took part in mIntensityCorr.
+   mutable bool mIntensityCorrTextured = false;
    LorentzCorr mCorrLorentz;
    PolarizationCorr mCorrPolar;
    PowderSlitApertureCorr mCorrSlitAperture;
+   TextureMarchDollase mCorrTextureMarchDollase;
    mutable CrystVector<float> mIhklCalc;
    mutable CrystVector<float> mIhklCalcVariance;
    // One row per placement: group g, line l at row g * mNbLine + l, its 2 * half + 1 values

@@ -79,7 +79,8 @@ TEST(HklFileReader, RefusesMalformedFiles)
        {"1 0 0 +-5\n", 1, false, 0, "t.hkl, line 1: Iobs \"+-5\" is not a number"},
        {"1 0 0 10\n0 0 0 20\n", 2, false, 0,
         "t.hkl, line 2: the reflection 0 0 0 is refused: it is the undiffracted beam"},
-       {"header\n", 1, true, 2, "t.hkl, line 1: the file ends before the end of its 2 header lines"},
+       {"header\n", 1, true, 2,
+        "t.hkl, line 1: the file ends before the end of its 2 header lines"},
        {"1 0 0 10\n", 0, false, 0,
         "t.hkl, line 0: the number of reflections to import must be at least 1, not 0"},
    };

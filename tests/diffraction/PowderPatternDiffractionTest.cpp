@@ -471,3 +471,23 @@ TEST(PowderPatternDiffraction, ProfileTypesThatDoNotExist)
       }
    }
 }
+
+TEST(PowderPatternDiffraction, TextureCorrectsTheIntensitiesOnceItHasAPhase)
+{
+   SmallPhase s(5, 5, 5, 0.28f, 1e-4f, 300);
+   EXPECT_GE(s.phase->GetSubObjRegistry().Find(s.phase->GetTextureMarchDollase()), 0);
+   const CrystVector<float> untextured = s.phase->GetIhklCalc();
+   {
+      VarnexTest::CoutCapture quiet;
+      s.phase->GetTextureMarchDollase().AddPhase(1.f, 0.8f, 0, 0, 1);
+   }
+   const CrystVector<float>& textured = s.phase->GetIhklCalc();
+   ASSERT_EQ(3, s.phase->GetNbRefl());
+   for (long i = 0; i < 3; ++i)
+   {
+      // (r^2 cos^2 + sin^2 / r)^(-3/2): r^-3 along the axis, r^(3/2) across it.
+      const bool alongAxis = s.phase->GetIntL()(i) != 0;
+      const double factor = alongAxis ? std::pow(0.8, -3) : std::pow(0.8, 1.5);
+      EXPECT_NEAR(factor, textured(i) / untextured(i), 1e-5) << i;
+   }
+}
