@@ -1,7 +1,5 @@
 #include <cstdlib>
 #include <iostream>
-#include <locale>
-#include <sstream>
 
 #include "core/RefObjOpt.h"
 #include "core/RefinablePar.h"
@@ -23,19 +21,10 @@ float ReadDisplayValue(double display, float scale)
 
 std::string DisplayText(float value, float scale)
 {
-   const double display = static_cast<double>(value) * static_cast<double>(scale);
-   std::string text;
-   for (int precision = 6; precision <= 17; ++precision)
-   {
-      std::ostringstream os;
-      os.imbue(std::locale::classic());
-      os.precision(precision);
-      os << display;
-      text = os.str();
-      if (ReadDisplayValue(std::strtod(text.c_str(), nullptr), scale) == value)
-         break;
-   }
-   return text;
+   return XMLShortestNumberText(
+       static_cast<double>(value) * static_cast<double>(scale),
+       [value, scale](const std::string& text)
+       { return ReadDisplayValue(std::strtod(text.c_str(), nullptr), scale) == value; });
 }
 
 void ReportBadAttribute(const std::string& element, const std::string& owner,

@@ -250,20 +250,27 @@ std::istream& operator>>(std::istream& is, XMLCrystTag& tag)
    }
 }
 
-std::string XMLFloatText(float value)
+std::string XMLShortestNumberText(double value,
+                                  const std::function<bool(const std::string&)>& readsBack)
 {
    std::string text;
-   for (int precision = 6; precision <= 9; ++precision)
+   for (int precision = 6; precision <= 17; ++precision)
    {
       std::ostringstream os;
       os.imbue(std::locale::classic());
       os.precision(precision);
       os << value;
       text = os.str();
-      if (std::strtof(text.c_str(), nullptr) == value)
+      if (readsBack(text))
          break;
    }
    return text;
+}
+
+std::string XMLFloatText(float value)
+{
+   return XMLShortestNumberText(value, [value](const std::string& text)
+                                { return std::strtof(text.c_str(), nullptr) == value; });
 }
 
 void XMLWriteIndent(std::ostream& os, int indent)

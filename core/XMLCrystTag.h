@@ -1,6 +1,7 @@
 #ifndef VARNEX_CORE_XMLCRYSTTAG_H
 #define VARNEX_CORE_XMLCRYSTTAG_H
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <utility>
@@ -62,8 +63,12 @@ std::istream& operator>>(std::istream& is, XMLCrystTag& tag);
 // Two blanks per indentation level.
 void XMLWriteIndent(std::ostream& os, int indent);
 
-// The fewest significant digits (at most nine) that read back as the same float, in the classic
-// locale.
+// The value with the fewest significant digits (six at least) whose text readsBack accepts, in
+// the classic locale: a saved number then reloads exactly.
+std::string XMLShortestNumberText(double value,
+                                  const std::function<bool(const std::string&)>& readsBack);
+
+// The fewest significant digits (at most nine) that read back as the same float.
 std::string XMLFloatText(float value);
 
 // The text with & < > " ' written as entities, for attribute values and text content.

@@ -1,9 +1,8 @@
 #include "molecule/MolXMLAttributes.h"
 
 #include <cstdlib>
-#include <locale>
-#include <sstream>
 
+#include "core/XMLCrystTag.h"
 #include "core/XMLElementReading.h"
 #include "core/XMLReadLog.h"
 #include "molecule/Molecule.h"
@@ -25,36 +24,20 @@ float DegreesToRadians(double degrees)
    return static_cast<float>(degrees * 0.017453292519943295);
 }
 
-// The fewest digits, from six to nine, for which `readsBack` holds of the text.
-template <class T, class Check> std::string ShortestText(T value, Check readsBack)
-{
-   std::string text;
-   for (int precision = 6; precision <= 9; ++precision)
-   {
-      std::ostringstream os;
-      os.imbue(std::locale::classic());
-      os.precision(precision);
-      os << value;
-      text = os.str();
-      if (readsBack(text))
-         break;
-   }
-   return text;
-}
 } // namespace
 
 std::string MolXMLNumberText(float value)
 {
-   return ShortestText(value, [value](const std::string& text)
-                       { return std::strtof(text.c_str(), nullptr) == value; });
+   return XMLFloatText(value);
 }
 
 std::string MolXMLAngleText(float radians)
 {
    const double degrees =
        static_cast<double>(static_cast<long double>(radians) * 57.29577951308232L);
-   return ShortestText(degrees, [radians](const std::string& text)
-                       { return DegreesToRadians(std::strtod(text.c_str(), nullptr)) == radians; });
+   return XMLShortestNumberText(
+       degrees, [radians](const std::string& text)
+       { return DegreesToRadians(std::strtod(text.c_str(), nullptr)) == radians; });
 }
 
 bool MolXMLParseFloat(const std::string& element, const std::string& owner,
