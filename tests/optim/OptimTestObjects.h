@@ -9,7 +9,10 @@
 
 #include "core/RefinableObj.h"
 #include "core/VarnexException.h"
+#include "optim/MonteCarloObj.h"
 #include "optim/OptimizationWindow.h"
+#include "support/CoutFormatGuard.h"
+#include "support/TestSupport.h"
 
 namespace VarnexTest
 {
@@ -126,6 +129,33 @@ public:
    bool mDetached = false;
    std::vector<std::string> mLines;
 };
+
+// How many times `what` stands in `text`.
+inline int CountOf(const std::string& text, const std::string& what)
+{
+   int n = 0;
+   for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
+      ++n;
+   return n;
+}
+
+// Runs the optimiser and returns what it printed; std::cout's format is restored afterwards.
+inline std::string RunCaptured(Varnex::MonteCarloObj& opt, long& nbTrial, bool silent,
+                               float finalCost)
+{
+   CoutFormatGuard guard;
+   CoutCapture capture;
+   opt.RunSearch(nbTrial, silent, finalCost);
+   return capture.str();
+}
+
+// The optimiser-window factory of the tests: remembers the last window it made.
+inline FakeMonteCarloWindow* gWindow = nullptr;
+inline Varnex::MonteCarloWindow* MakeWindow(Varnex::ModelWindow*, Varnex::MonteCarloObj&)
+{
+   gWindow = new FakeMonteCarloWindow;
+   return gWindow;
+}
 
 } // namespace VarnexTest
 

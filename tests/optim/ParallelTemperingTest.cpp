@@ -16,31 +16,9 @@ using VarnexTest::FakeMonteCarloWindow;
 using VarnexTest::ScriptedObj;
 using VarnexTest::ToyLandscape;
 
-namespace
-{
-int CountOf(const std::string& text, const std::string& what)
-{
-   int n = 0;
-   for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
-      ++n;
-   return n;
-}
-
-std::string RunPT(MonteCarloObj& opt, long& nbTrial, bool silent, float finalCost)
-{
-   VarnexTest::CoutFormatGuard guard;
-   VarnexTest::CoutCapture capture;
-   opt.RunSearch(nbTrial, silent, finalCost);
-   return capture.str();
-}
-
-FakeMonteCarloWindow* gWindow = nullptr;
-MonteCarloWindow* MakeWindow(ModelWindow*, MonteCarloObj&)
-{
-   gWindow = new FakeMonteCarloWindow;
-   return gWindow;
-}
-} // namespace
+using VarnexTest::CountOf;
+using VarnexTest::gWindow;
+using VarnexTest::MakeWindow;
 
 class ParallelTemperingTest : public ::testing::Test
 {
@@ -63,7 +41,7 @@ TEST_F(ParallelTemperingTest, RunsWholeCyclesOf300Trials)
       MonteCarloObj pt("cycles");
       pt.AddObject(a);
       long nbTrial = c.nbTrial;
-      const std::string out = RunPT(pt, nbTrial, false, 0);
+      const std::string out = VarnexTest::RunCaptured(pt, nbTrial, false, 0);
       EXPECT_EQ(c.nbMove, a.mNbMove) << c.nbTrial;
       EXPECT_EQ(c.left, nbTrial) << c.nbTrial;
       EXPECT_EQ(c.nbMove / 3000, CountOf(out, "\nTrial :")) << c.nbTrial;
@@ -77,11 +55,11 @@ TEST_F(ParallelTemperingTest, FinalCostStopsAtTheEndOfTheFirstCycle)
    a.mCost = [](float x) { return -x; };
    opt.AddObject(a);
    long nbTrial = 100000;
-   const std::string out = RunPT(opt, nbTrial, false, 1.f);
+   const std::string out = VarnexTest::RunCaptured(opt, nbTrial, false, 1.f);
    EXPECT_EQ(300, a.mNbMove);
    EXPECT_NE(std::string::npos, out.find("\n\n\nRefinement Stopped:"));
    nbTrial = 600;
-   RunPT(opt, nbTrial, true, 0); // 0: no goal, although every cost is below it
+   VarnexTest::RunCaptured(opt, nbTrial, true, 0); // 0: no goal, although every cost is below it
    EXPECT_EQ(900, a.mNbMove);
 }
 
@@ -90,7 +68,7 @@ TEST_F(ParallelTemperingTest, ProgressBlockListsEveryWorld)
    ToyLandscape toy("toy");
    opt.AddObject(toy);
    long nbTrial = 3000;
-   const std::string out = RunPT(opt, nbTrial, false, 0);
+   const std::string out = VarnexTest::RunCaptured(opt, nbTrial, false, 0);
    EXPECT_NE(std::string::npos, out.find("Starting Parallel Tempering Optimization\n"));
    // One gene group per parameter, then the parameter's own line.
    EXPECT_NE(std::string::npos, out.find("\nGene Group:1 :x : "));
@@ -126,7 +104,7 @@ TEST_F(ParallelTemperingTest, SmartTemperaturesAdaptFromTheStartingCostLadder)
    opt.AddObject(a);
    opt.UseTempering(ANNEALING_SMART, 1, 1e-6f, ANNEALING_SMART, 8, 0.125f);
    long nbTrial = 3300;
-   const std::string out = RunPT(opt, nbTrial, false, 0);
+   const std::string out = VarnexTest::RunCaptured(opt, nbTrial, false, 0);
    std::smatch m;
    const std::regex world0("\n   World :0 Temp\\.: (\\S+) Mutation Ampl\\.: (\\S+) ");
    ASSERT_TRUE(std::regex_search(out, m, world0));
@@ -146,7 +124,7 @@ TEST_F(ParallelTemperingTest, ReturnsToBestTwiceThenRestartsAndKeepsTheBestOfAll
    opt.UseAnnealing(ANNEALING_SMART, 1, 1e-6f, ANNEALING_EXPONENTIAL, 8, 0.125f, 0, 0, 6000);
    opt.UseTempering(ANNEALING_SMART, 1, 1e-6f, ANNEALING_EXPONENTIAL, 8, 0.125f);
    long nbTrial = 27000;
-   const std::string out = RunPT(opt, nbTrial, false, 0);
+   const std::string out = VarnexTest::RunCaptured(opt, nbTrial, false, 0);
    // Triggers at 9000 and 18000 revert the worlds; the one at 27000 restarts at random.
    EXPECT_EQ(2, CountOf(out, "\n\nMore than 6000trials since best!: reverting all worlds to "
                              "best config\n"));
@@ -166,7 +144,7 @@ TEST_F(ParallelTemperingTest, SilentRunPrintsNothingButRefreshesTheWindow)
    opt.WXCreate(nullptr);
    gWXMonteCarloObjFactory = nullptr;
    long nbTrial = 6000;
-   EXPECT_EQ("", RunPT(opt, nbTrial, true, 0));
+   EXPECT_EQ("", VarnexTest::RunCaptured(opt, nbTrial, true, 0));
    EXPECT_EQ(2, gWindow->mNbRefresh);
    EXPECT_GE(gWindow->mNbSync, 2); // new bests and the end of the run
    opt.WXDestroy();

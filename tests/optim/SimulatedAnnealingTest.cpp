@@ -17,32 +17,9 @@ using VarnexTest::FakeMonteCarloWindow;
 using VarnexTest::ScriptedObj;
 using VarnexTest::ToyLandscape;
 
-namespace
-{
-int CountOf(const std::string& text, const std::string& what)
-{
-   int n = 0;
-   for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1))
-      ++n;
-   return n;
-}
-
-// Runs simulated annealing and returns what it printed.
-std::string RunAnnealing(MonteCarloObj& opt, long& nbTrial, bool silent, float finalCost)
-{
-   VarnexTest::CoutFormatGuard guard;
-   VarnexTest::CoutCapture capture;
-   opt.RunSearch(nbTrial, silent, finalCost);
-   return capture.str();
-}
-
-FakeMonteCarloWindow* gWindow = nullptr;
-MonteCarloWindow* MakeWindow(ModelWindow*, MonteCarloObj&)
-{
-   gWindow = new FakeMonteCarloWindow;
-   return gWindow;
-}
-} // namespace
+using VarnexTest::CountOf;
+using VarnexTest::gWindow;
+using VarnexTest::MakeWindow;
 
 class SimulatedAnnealingTest : public ::testing::Test
 {
@@ -61,7 +38,7 @@ TEST_F(SimulatedAnnealingTest, MakesExactlyTheTrialsAsked)
    ScriptedObj a("a");
    opt.AddObject(a);
    long nbTrial = 1000;
-   RunAnnealing(opt, nbTrial, true, 0);
+   VarnexTest::RunCaptured(opt, nbTrial, true, 0);
    EXPECT_EQ(0, nbTrial);
    EXPECT_EQ(1000, a.mNbMove);
    EXPECT_EQ(1, a.mNbBegin);
@@ -76,7 +53,7 @@ TEST_F(SimulatedAnnealingTest, MakesExactlyTheTrialsAsked)
       other.GetAlgorithmOption().SetChoice(0);
       other.AddObject(b);
       nbTrial = start;
-      RunAnnealing(other, nbTrial, true, 0);
+      VarnexTest::RunCaptured(other, nbTrial, true, 0);
       EXPECT_EQ(start, nbTrial);
       EXPECT_EQ(0, b.mNbMove);
       EXPECT_FLOAT_EQ(0.42f, b.mX);
@@ -89,13 +66,13 @@ TEST_F(SimulatedAnnealingTest, FinalCostStopsAfterTheFirstTrialAndZeroMeansNoGoa
    a.mFlatCost = -5; // costs below 0 are normal (powder patterns)
    opt.AddObject(a);
    long nbTrial = 1000;
-   const std::string out = RunAnnealing(opt, nbTrial, false, 1.f);
+   const std::string out = VarnexTest::RunCaptured(opt, nbTrial, false, 1.f);
    EXPECT_EQ(1, a.mNbMove);
    EXPECT_EQ(999, nbTrial);
    EXPECT_NE(std::string::npos, out.find("\n\n\nRefinement Stopped.\n"));
 
    nbTrial = 500;
-   RunAnnealing(opt, nbTrial, true, 0.f);
+   VarnexTest::RunCaptured(opt, nbTrial, true, 0.f);
    EXPECT_EQ(0, nbTrial);
    EXPECT_EQ(501, a.mNbMove);
 }
@@ -106,7 +83,7 @@ TEST_F(SimulatedAnnealingTest, ReturnsToTheBestAfterTheSetNumberOfTrials)
    opt.AddObject(a);
    opt.UseAnnealing(ANNEALING_SMART, 1, 1e-6f, ANNEALING_EXPONENTIAL, 8, 0.125f, 0, 0, 500);
    long nbTrial = 1100;
-   const std::string out = RunAnnealing(opt, nbTrial, false, 0);
+   const std::string out = VarnexTest::RunCaptured(opt, nbTrial, false, 0);
    // Triggered at trials 502 and 1003, each after 501 trials without a new best.
    EXPECT_EQ(2,
              CountOf(out, "\n501 trials since best configuration. Going back to Best config.\n"));
@@ -122,7 +99,7 @@ TEST_F(SimulatedAnnealingTest, RestartsKeepTheBestAndStayWithinTheTrialCount)
    opt.AddObject(a);
    opt.UseAnnealing(ANNEALING_SMART, 1, 1e-6f, ANNEALING_EXPONENTIAL, 8, 0.125f, 1000, -20.f, 0);
    long nbTrial = 3500;
-   const std::string out = RunAnnealing(opt, nbTrial, false, 0);
+   const std::string out = VarnexTest::RunCaptured(opt, nbTrial, false, 0);
    // Numbers keep the fixed notation the parameter listing left on the stream.
    const std::regex restart(
        "\n1001 trials done and still above-20(\\.0+)?Randomizing and restarting\n");
@@ -142,7 +119,7 @@ TEST_F(SimulatedAnnealingTest, ProgressLineShowsTheScheduledValues)
    // Exponential: at trial 3000 of 6000 the values are those set at trial 2701.
    opt.UseAnnealing(ANNEALING_EXPONENTIAL, 1, 1e-6f, ANNEALING_EXPONENTIAL, 8, 0.125f, 0, 0, 0);
    long nbTrial = 6000;
-   std::string out = RunAnnealing(opt, nbTrial, false, 0);
+   std::string out = VarnexTest::RunCaptured(opt, nbTrial, false, 0);
    std::smatch m;
    const std::regex line("\nTrial :3000 Temp=(\\S+) Mutation Ampl\\.: (\\S+) Best Cost=(\\S+) "
                          "Current Cost=(\\S+) Accepting (\\d+)% moves\n");
@@ -161,7 +138,7 @@ TEST_F(SimulatedAnnealingTest, ProgressLineShowsTheScheduledValues)
    // sqrt(Amin Amax), the nine others see every move accepted.
    opt.UseAnnealing(ANNEALING_SMART, 1, 1e-6f, ANNEALING_SMART, 8, 0.125f, 0, 0, 0);
    nbTrial = 3000;
-   out = RunAnnealing(opt, nbTrial, false, 0);
+   out = VarnexTest::RunCaptured(opt, nbTrial, false, 0);
    ASSERT_TRUE(std::regex_search(out, m, line));
    EXPECT_NEAR(1.5e-3 * std::pow(2.0 / 3, 9), std::stod(m[1]), 1e-8);
    EXPECT_FLOAT_EQ(8.f, std::stof(m[2]));
@@ -198,7 +175,7 @@ TEST_F(SimulatedAnnealingTest, SilentRunPrintsNothingButKeepsWindowsUpToDate)
    opt.WXCreate(nullptr);
    gWXMonteCarloObjFactory = nullptr;
    long nbTrial = 6000;
-   EXPECT_EQ("", RunAnnealing(opt, nbTrial, true, 0));
+   EXPECT_EQ("", VarnexTest::RunCaptured(opt, nbTrial, true, 0));
    EXPECT_EQ(2, gWindow->mNbRefresh);
    EXPECT_GE(gWindow->mNbSync, 1);
    opt.WXDestroy();
@@ -211,7 +188,7 @@ TEST_F(SimulatedAnnealingTest, ShortRunsCoolOverTheirOwnLength)
    opt.AddObject(toy);
    opt.UseAnnealing(ANNEALING_EXPONENTIAL, 1, 1e-6f, ANNEALING_EXPONENTIAL, 8, 0.125f, 0, 0, 0);
    long nbTrial = 100;
-   const std::string out = RunAnnealing(opt, nbTrial, false, 0);
+   const std::string out = VarnexTest::RunCaptured(opt, nbTrial, false, 0);
    const std::regex best("Trial :(\\d+) Temp=(\\S+) Mutation Ampl\\.: (\\S+) NEW Best");
    int late = 0;
    for (auto it = std::sregex_iterator(out.begin(), out.end(), best); it != std::sregex_iterator();
