@@ -43,6 +43,16 @@ RefinableObj::~RefinableObj()
 {
    if (gRefinableObjDestroyedHook != nullptr)
       gRefinableObjDestroyedHook(*this);
+   // No client may keep the object as a sub-object or by a pointer of its own. A copy of the
+   // list, since a client may leave it.
+   std::vector<RefinableObj*> clients;
+   for (long i = 0; i < mClientObjRegistry.GetNb(); ++i)
+      clients.push_back(&mClientObjRegistry.GetObject(i));
+   for (RefinableObj* client : clients)
+   {
+      client->mSubObjRegistry.Unregister(*this);
+      client->ForgetDestroyedObject(*this);
+   }
    if (mDeleteRefParInDestructor)
       for (RefinablePar* par : mvpRefPar)
          delete par;
@@ -101,6 +111,8 @@ void RefinableObj::UnregisterClient(RefinableObj& obj) const
 {
    mClientObjRegistry.Unregister(obj);
 }
+
+void RefinableObj::ForgetDestroyedObject(const RefinableObj&) {}
 
 void RefinableObj::BeginOptimization(bool allowApproximations, bool)
 {

@@ -59,6 +59,10 @@ public:
    virtual void Print() const;
    virtual void RegisterClient(RefinableObj& obj) const;
    virtual void UnregisterClient(RefinableObj& obj) const;
+   // Called on each client of an object that is being destroyed, once the object has left the
+   // client's sub-objects: a client that keeps a pointer of its own to it drops it here. Only the
+   // address may be used.
+   virtual void ForgetDestroyedObject(const RefinableObj& obj);
    // The second flag is passed on by overrides and read by none.
    virtual void BeginOptimization(bool allowApproximations, bool enableRestraints);
    virtual void EndOptimization();

@@ -26,6 +26,10 @@ public:
    const std::string& GetClassName() const override;
    // One line on standard output.
    void Print() const override;
+   // The "Radiation" element (xml/RadiationXML.cpp). The writer leaves its last line open: the
+   // element holding it ends the line.
+   void XMLOutput(std::ostream& os, int indent) const override;
+   void XMLInput(std::istream& is, const XMLCrystTag& tag) override;
 
    // 0 neutron, 1 X-ray.
    int GetRadiationType() const;

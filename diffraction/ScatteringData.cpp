@@ -78,17 +78,47 @@ ScatteringData::ScatteringData()
 
 ScatteringData::ScatteringData(const ScatteringData& old)
     : RefinableObj(), ScatteringDataView(), mNbRefl(0), mpCrystal(old.mpCrystal),
-      mGlobalBiso(old.mGlobalBiso), mUseFastCalc(old.mUseFastCalc),
+      mpCrystalObj(old.mpCrystalObj), mGlobalBiso(old.mGlobalBiso), mUseFastCalc(old.mUseFastCalc),
       mIgnoreImagScattFact(old.mIgnoreImagScattFact), mMaxSinThetaOvLambda(old.mMaxSinThetaOvLambda)
 {
    if (mpCrystal != nullptr)
+   {
+      // A client, so that the copy too hears of the crystal's destruction.
+      mpCrystal->RegisterClient(*this);
       ScatteringData::SetHKL(old.mH, old.mK, old.mL);
+   }
    // The calculated intensities of a copy read the multiplicities too.
    mMultiplicity = old.mMultiplicity;
    InitGlobalBisoPar();
 }
 
-ScatteringData::~ScatteringData() = default;
+ScatteringData::~ScatteringData()
+{
+   if (mpCrystal != nullptr)
+      mpCrystal->UnregisterClient(*this);
+}
+
+void ScatteringData::ForgetDestroyedObject(const RefinableObj& obj)
+{
+   if (mpCrystalObj == nullptr || &obj != mpCrystalObj)
+      return;
+   mpCrystal = nullptr;
+   mpCrystalObj = nullptr;
+   // Nothing computed from that crystal may be taken for current by the next one, which could
+   // even reuse the addresses of its scattering powers.
+   mpComponentList = nullptr;
+   mLastComponentList.Reset();
+   mPowerIndex.Resize(0);
+   mNbDistinctPower = 0;
+   mNeedResonant = mNeedTemperatureFactor = mNeedScattFactor = mNeedGeomStructFactor =
+       mNeedStructFactor = true;
+   mClockTheta.Reset();
+   mClockGeomStructFactor.Reset();
+   mClockStructFactor.Reset();
+   mClockScattFactor.Reset();
+   mClockSymmetryFactors.Reset();
+   mNbReflSymmetryFactors = -1;
+}
 
 void ScatteringData::InitGlobalBisoPar()
 {
@@ -172,6 +202,7 @@ void ScatteringData::SetCrystal(Crystal& crystal)
       mpCrystal->UnregisterClient(*this);
    }
    mpCrystal = &crystal;
+   mpCrystalObj = &crystal;
    AddSubObject(crystal);
    crystal.RegisterClient(*this);
    mClockGeomStructFactor.Reset();

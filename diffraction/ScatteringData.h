@@ -30,8 +30,8 @@ class ScatteringData : virtual public RefinableObj, public ScatteringDataView
 {
 public:
    ScatteringData();
-   // Copies the reflection list (and the multiplicities), the crystal pointer (without
-   // registering as its client) and the calculation settings; every cache starts afresh.
+   // Copies the reflection list (and the multiplicities), the crystal (as its client, not as a
+   // sub-object) and the calculation settings; every cache starts afresh.
    ScatteringData(const ScatteringData& old);
    ScatteringData& operator=(const ScatteringData&) = delete;
    ~ScatteringData() override;
@@ -49,7 +49,10 @@ public:
    virtual void GenHKLFullSpace(float maxTheta, bool useMultiplicity = false);
    // Attaches the crystal: it becomes a sub-object and this data set one of its clients.
    virtual void SetCrystal(Crystal& crystal);
+   // A crystal destroyed while this data set uses it leaves it without one: every computation
+   // then raises VarnexException until another crystal is set.
    bool HasCrystal() const { return mpCrystal != nullptr; }
+   void ForgetDestroyedObject(const RefinableObj& obj) override;
    const Crystal& GetCrystal() const;
    Crystal& GetCrystal();
 
@@ -141,6 +144,9 @@ protected:
    CrystVector<int> mExpectedIntensityFactor;
    mutable CrystVector<float> mFhklCalcReal, mFhklCalcImag, mFhklCalcSq;
    Crystal* mpCrystal = nullptr;
+   // The same object as a RefinableObj, taken while it is whole: the address its destruction
+   // announces.
+   const RefinableObj* mpCrystalObj = nullptr;
    float mGlobalBiso = 0.f;
    mutable CrystVector<float> mGlobalTemperatureFactor;
    bool mUseFastCalc = false;

@@ -358,6 +358,36 @@ TEST(RefinableObj, DestructionUnregistersItselfAsClientOfItsSubObjects)
    EXPECT_EQ(std::vector<const RefinableObj*>{ownerAddress}, sub.mUnregisteredClients);
 }
 
+// A client that keeps a pointer of its own to the object it uses.
+class PointerHolder : public RefinableObj
+{
+public:
+   void ForgetDestroyedObject(const RefinableObj& obj) override
+   {
+      mForgotten.push_back(&obj);
+      if (&obj == mpUsed)
+         mpUsed = nullptr;
+   }
+   const RefinableObj* mpUsed = nullptr;
+   std::vector<const RefinableObj*> mForgotten;
+};
+
+TEST(RefinableObj, DestructionIsAnnouncedToEveryClientWhichLosesItAsSubObject)
+{
+   PointerHolder holder, bystander;
+   auto* used = new RefinableObj;
+   holder.AddSubObject(*used);
+   used->RegisterClient(holder);
+   used->RegisterClient(bystander);
+   holder.mpUsed = used;
+   const RefinableObj* usedAddress = used;
+   delete used;
+   EXPECT_EQ(nullptr, holder.mpUsed);
+   EXPECT_EQ(0, holder.GetSubObjRegistry().GetNb());
+   EXPECT_EQ(std::vector<const RefinableObj*>{usedAddress}, holder.mForgotten);
+   EXPECT_EQ(std::vector<const RefinableObj*>{usedAddress}, bystander.mForgotten);
+}
+
 TEST(RefinableObj, OptionsAreRegisteredOnce)
 {
    static const std::string name = "Display Enantiomer";
