@@ -143,6 +143,48 @@ bool IsAcceptedChangeOfBasis(const std::string& hall)
 }
 
 // Longer digit runs than any Hall symbol holds are refused before they reach int arithmetic.
+// A screw subscript ("21") on a rotation whose axis is implicit and not x, y or z (the second "2"
+// after a 1 or 3, a diagonal axis): gemmi would index its translation with a negative axis.
+bool HasScrewWithoutPrincipalAxis(const std::string& hall)
+{
+   std::size_t p = hall.find_first_not_of(" \t_");
+   if (p != std::string::npos && hall[p] == '-')
+      p = hall.find_first_not_of(" \t_", p + 1);
+   if (p == std::string::npos)
+      return false;
+   const std::string operators = hall.substr(p + 1, hall.find('(') - (p + 1));
+   int pos = 0, prev = 0;
+   std::size_t start = 0;
+   while ((start = operators.find_first_not_of(" \t_", start)) != std::string::npos)
+   {
+      const std::size_t end = std::min(operators.find_first_of(" \t_", start), operators.size());
+      std::string token = operators.substr(start, end - start);
+      start = end;
+      ++pos;
+      if (token == "1")
+         continue;
+      if (token[0] == '-')
+         token.erase(0, 1);
+      if (token.empty() || token[0] < '1' || token[0] > '6')
+         return false; // gemmi refuses it cleanly
+      const int n = token[0] - '0';
+      bool screw = false, principal = false, diagonal = false;
+      for (std::size_t i = 1; i < token.size(); ++i)
+      {
+         const char c = token[i];
+         screw = screw || (c >= '1' && c <= '5');
+         diagonal = diagonal || c == '\'' || c == '"' || c == '*';
+         principal = principal || c == 'x' || c == 'y' || c == 'z';
+      }
+      if (!principal && !diagonal)
+         principal = pos == 1 || (pos == 2 && n == 2 && (prev == 2 || prev == 4));
+      if (screw && !principal)
+         return true;
+      prev = n;
+   }
+   return false;
+}
+
 bool HasLongDigitRun(const std::string& text)
 {
    int run = 0;
@@ -304,7 +346,8 @@ int LookupSpaceGroupSymbol(const std::string& symbol, SgSymbolRecord& record)
 
 int ParseHallSymbol(const std::string& hall, SgOps& ops)
 {
-   if (Trim(hall).empty() || HasLongDigitRun(hall) || !IsAcceptedChangeOfBasis(hall))
+   if (Trim(hall).empty() || HasLongDigitRun(hall) || HasScrewWithoutPrincipalAxis(hall) ||
+       !IsAcceptedChangeOfBasis(hall))
       return 0;
    try
    {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in a normal build and once under
 # AddressSanitizer and UndefinedBehaviorSanitizer; then fuzzes the environment loader for a
-# minute when clang is there.
+# fixed number of runs when clang is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -28,7 +28,9 @@ if command -v clang++ >/dev/null 2>&1; then
   # The environment files of the tests are the seeds.
   mkdir -p build/fuzz/corpus
   cp tests/data/xml/*.xml build/fuzz/corpus/
-  ASAN_OPTIONS=detect_leaks=1 build/fuzz/fuzz/fuzz_environment_load -max_total_time=60 \
+  # A fixed seed and run count make the run the same on every machine; the time is a bound.
+  ASAN_OPTIONS=detect_leaks=1 build/fuzz/fuzz/fuzz_environment_load -seed=1 -runs=10000 \
+    -max_total_time=120 \
     -timeout=10 -rss_limit_mb=2048 -dict=fuzz/environment.dict -print_final_stats=1 \
     build/fuzz/corpus
 fi
