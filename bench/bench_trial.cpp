@@ -1,7 +1,7 @@
 // Speed of the optimiser's trial on four realistic problems, each loaded from an environment
-// file: trials per second of the default optimisation (parallel tempering) on one core, the time
-// of one structure-factor update and of one cost evaluation. A plain program, so that scripts can
-// ask it for single figures:
+// file: trials per second of the default optimisation (parallel tempering) on one core, in
+// processor time; the time of one structure-factor update and of one cost evaluation. A plain
+// program, so that scripts can ask it for single figures:
 //   bench_trial [--trials N]              every case (files generated in a temporary folder)
 //   bench_trial generate DIR              writes the cases' environment files into DIR
 //   bench_trial accepted-costs CASE N SEED    trial, world, kind, cost and free parameters of
@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -29,7 +30,6 @@
 
 #include <unistd.h>
 
-#include "core/Chronometer.h"
 #include "core/InformUser.h"
 #include "core/Random.h"
 #include "core/RefParType.h"
@@ -52,6 +52,24 @@ namespace
 constexpr float kDeg = 0.017453292f;
 
 void Quiet(const std::string&) {}
+
+// Processor time of this process: the machine may be shared, and wall time would count the
+// other programs' turns.
+class CpuChronometer
+{
+public:
+   CpuChronometer() : mStart(Now()) {}
+   double GetElapsedSeconds() const { return Now() - mStart; }
+
+private:
+   static double Now()
+   {
+      timespec t{};
+      clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+      return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+   }
+   double mStart;
+};
 
 // Keeps the objects' reports out of the figures.
 class QuietCout
@@ -244,7 +262,7 @@ double StructFactorUpdatesPerSecond(LoadedCase& c)
    float delta = 1e-3f;
    long nb = 0;
    double sum = 0;
-   Chronometer chrono;
+   CpuChronometer chrono;
    while (chrono.GetElapsedSeconds() < 1.0)
    {
       for (int i = 0; i < 100; ++i, ++nb)
@@ -268,7 +286,7 @@ double CostEvaluationsPerSecond(LoadedCase& c)
    float delta = 1e-3f;
    long nb = 0;
    double sum = 0;
-   Chronometer chrono;
+   CpuChronometer chrono;
    while (chrono.GetElapsedSeconds() < 1.0)
    {
       for (int i = 0; i < 100; ++i, ++nb)
@@ -290,7 +308,7 @@ double TrialsPerSecond(LoadedCase& c, long nbTrial)
    long warmUp = 300;
    c.optimizer->RunSearch(warmUp, true, 0);
    long n = nbTrial;
-   Chronometer chrono;
+   CpuChronometer chrono;
    c.optimizer->RunSearch(n, true, 0);
    return (nbTrial - n) / chrono.GetElapsedSeconds();
 }

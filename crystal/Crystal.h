@@ -173,10 +173,11 @@ private:
    {
       std::vector<long> mComponent;
       std::vector<int> mSymmetry;
-      std::vector<int> mX, mY, mZ;  // fixed point, 16384 units per edge
-      std::vector<long> mReference; // per component: its reference position
-      std::vector<int> mKind;       // per component: its kind of atom, -1 for none
-      std::vector<int> mEntryOf;    // per pair of kinds: its anti-bump entry, -1 for none
+      std::vector<int> mX, mY, mZ;            // fixed point, 16384 units per edge
+      std::vector<long> mReference;           // per component: its reference position
+      std::vector<int> mKind;                 // per component: its kind of atom, -1 for none
+      std::vector<int> mEntryOf;              // per pair of kinds: its anti-bump entry, -1 for none
+      CrystMatrix<float> mSymmetricPositions; // of the component being placed
       long GetNb() const { return static_cast<long>(mComponent.size()); }
       void Clear();
       void Add(long component, int symmetry, int x, int y, int z);

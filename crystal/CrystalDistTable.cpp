@@ -108,8 +108,8 @@ bool Crystal::BuildDistTable(float margin, bool restricted) const
    for (long i = 0; i < nbComp; ++i)
    {
       const ScatteringComponent& comp = comps(i);
-      const CrystMatrix<float> xyz =
-          spg.GetSymmetricPositions(comp.mX, comp.mY, comp.mZ, false, false, false);
+      CrystMatrix<float>& xyz = pos.mSymmetricPositions;
+      spg.GetSymmetricPositions(comp.mX, comp.mY, comp.mZ, xyz);
       for (int j = 0; j < nbSym; ++j)
       {
          const int ix = ToFixedPoint(xyz(j, 0)), iy = ToFixedPoint(xyz(j, 1)),

@@ -127,22 +127,11 @@ int SpaceGroup::GetNbSymmetricPositions(bool noCenter, bool noTransl) const
    return mSgOps.mNbSeitzMatrix * nbTranslation * nbInversion;
 }
 
-CrystMatrix<float> SpaceGroup::GetSymmetricPositions(float x, float y, float z, bool noCenter,
-                                                     bool noTransl, bool noIdentical) const
+void SpaceGroup::FillSymmetricPositions(float* rows, float x, float y, float z, int nbTranslation,
+                                        bool inverted) const
 {
    const int nbSeitz = mSgOps.mNbSeitzMatrix;
-   const int nbTranslation = noTransl ? 1 : mSgOps.mNbLatticeTranslation;
-   const bool inverted = mHasInversionCenter && !noCenter;
    const int nbProper = nbSeitz * nbTranslation;
-   const int nbPositions = nbProper * (inverted ? 2 : 1);
-
-   // Without noIdentical the rows go straight into the result.
-   PositionScratch scratch(noIdentical ? nbPositions : 0);
-   CrystMatrix<float> result;
-   if (!noIdentical)
-      result.Resize(nbPositions, 3);
-   float* rows = noIdentical ? scratch.Rows() : result.GetData();
-
    float* row = rows;
    for (int t = 0; t < nbTranslation; ++t)
    {
@@ -171,6 +160,32 @@ CrystMatrix<float> SpaceGroup::GetSymmetricPositions(float x, float y, float z, 
          row += 3;
       }
    }
+}
+
+void SpaceGroup::GetSymmetricPositions(float x, float y, float z, CrystMatrix<float>& result) const
+{
+   result.Resize(GetNbSymmetricPositions(false, false), 3);
+   FillSymmetricPositions(result.GetData(), x, y, z, mSgOps.mNbLatticeTranslation,
+                          mHasInversionCenter);
+}
+
+CrystMatrix<float> SpaceGroup::GetSymmetricPositions(float x, float y, float z, bool noCenter,
+                                                     bool noTransl, bool noIdentical) const
+{
+   const int nbSeitz = mSgOps.mNbSeitzMatrix;
+   const int nbTranslation = noTransl ? 1 : mSgOps.mNbLatticeTranslation;
+   const bool inverted = mHasInversionCenter && !noCenter;
+   const int nbProper = nbSeitz * nbTranslation;
+   const int nbPositions = nbProper * (inverted ? 2 : 1);
+
+   // Without noIdentical the rows go straight into the result.
+   PositionScratch scratch(noIdentical ? nbPositions : 0);
+   CrystMatrix<float> result;
+   if (!noIdentical)
+      result.Resize(nbPositions, 3);
+   float* rows = noIdentical ? scratch.Rows() : result.GetData();
+
+   FillSymmetricPositions(rows, x, y, z, nbTranslation, inverted);
    if (!noIdentical)
       return result;
 

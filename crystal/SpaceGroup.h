@@ -43,6 +43,9 @@ public:
    // and drops positions within 1e-5 of an earlier one. Allocates nothing but the result.
    CrystMatrix<float> GetSymmetricPositions(float x, float y, float z, bool noCenter = false,
                                             bool noTransl = false, bool noIdentical = false) const;
+   // Every position (no flag set) into result, which keeps its storage when its size is right:
+   // for the loops of a trial.
+   void GetSymmetricPositions(float x, float y, float z, CrystMatrix<float>& result) const;
 
    // 1 equivalent, 2 Friedel mates only, 0 neither.
    int AreReflectionsEquivalent(float h1, float k1, float l1, float h2, float k2, float l2) const;
@@ -63,6 +66,11 @@ public:
    void Print() const;
 
 private:
+   // The rows of GetSymmetricPositions, unfolded: 3 * nbTranslation * Seitz matrices * (inverted
+   // ? 2 : 1) floats.
+   void FillSymmetricPositions(float* rows, float x, float y, float z, int nbTranslation,
+                               bool inverted) const;
+
    std::string mSymbol = "P1";
    SgOps mSgOps;
    bool mHasInversionCenter = false;

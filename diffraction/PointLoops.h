@@ -5,7 +5,7 @@
 
 // The loops over the points of a powder pattern that every trial runs, written with the
 // compiler's vector types: the default optimisation level does not vectorise loops of unknown
-// length by itself. Four floats at a time.
+// length by itself. Four floats at a time, or eight.
 namespace Varnex::PointLoops
 {
 
@@ -24,9 +24,17 @@ inline void Store(float* p, Float4 v)
    std::memcpy(p, &v, sizeof(v));
 }
 
+// Eight floats at a time where the processor has AVX2: the same operations on each point (no
+// fused multiply-add), so the results do not depend on the path.
+void SetScaledAvx2(float* out, const float* in, float a, long n);
+void AddScaledAvx2(float* out, const float* in, float a, long n);
+extern const bool gHasAvx2;
+
 // out[i] = a * in[i] for i < n.
 inline void SetScaled(float* out, const float* in, float a, long n)
 {
+   if (n >= 8 && gHasAvx2)
+      return SetScaledAvx2(out, in, a, n);
    long i = 0;
    for (; i + 4 <= n; i += 4)
       Store(out + i, a * Load(in + i));
@@ -37,6 +45,8 @@ inline void SetScaled(float* out, const float* in, float a, long n)
 // out[i] += a * in[i] for i < n.
 inline void AddScaled(float* out, const float* in, float a, long n)
 {
+   if (n >= 8 && gHasAvx2)
+      return AddScaledAvx2(out, in, a, n);
    long i = 0;
    for (; i + 4 <= n; i += 4)
       Store(out + i, Load(out + i) + a * Load(in + i));
