@@ -145,8 +145,10 @@ bool IsAcceptedChangeOfBasis(const std::string& hall)
 // Longer digit runs than any Hall symbol holds are refused before they reach int arithmetic.
 // A screw subscript ("21") on a rotation whose axis is implicit and not x, y or z (the second "2"
 // after a 1 or 3, a diagonal axis): gemmi would index its translation with a negative axis.
-bool HasScrewWithoutPrincipalAxis(const std::string& hall)
+bool HasScrewWithoutPrincipalAxis(const std::string& symbol)
 {
+   // gemmi reads a C string: it ends at the first NUL.
+   const std::string hall = symbol.substr(0, symbol.find('\0'));
    std::size_t p = hall.find_first_not_of(" \t_");
    if (p != std::string::npos && hall[p] == '-')
       p = hall.find_first_not_of(" \t_", p + 1);

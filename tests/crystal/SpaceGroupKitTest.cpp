@@ -155,12 +155,13 @@ TEST(SpaceGroupKit, BadHallSymbolsAreRefusedAndLeaveTheOperatorsAlone)
 {
    // Cell-changing bases and long numbers are refused before gemmi's int arithmetic sees them;
    // a shift by 1/8 gives the 4-fold axis translations that are no whole twelfths; a screw on an
-   // axis that is not x, y or z has no translation direction.
-   for (const std::string hall :
-        {"", "Q 9", "P 9", "P 2x 3y", "-", "P 2 (", "P 2 (x,y)", "P 1 (x/24,y/24,z/24)",
-         "P 1 (x+x,y,z)", "P 1 (999*x,y,z)", "P 4 (x+1/8,y,z)", "P 2 (0 0 1) junk",
-         "P 1 (x+1/123456789012,y,z)", "P 1 21", "P 3 21", "P 1 21 ScattPow2=", "-P 2 2'1",
-         "P 2 2 31"})
+   // axis that is not x, y or z has no translation direction, also when a NUL hides the axis
+   // letter after it from gemmi.
+   for (const std::string& hall : std::vector<std::string>{
+            "", "Q 9", "P 9", "P 2x 3y", "-", "P 2 (", "P 2 (x,y)", "P 1 (x/24,y/24,z/24)",
+            "P 1 (x+x,y,z)", "P 1 (999*x,y,z)", "P 4 (x+1/8,y,z)", "P 2 (0 0 1) junk",
+            "P 1 (x+1/123456789012,y,z)", "P 1 21", "P 3 21", "P 1 21 ScattPow2=", "-P 2 2'1",
+            "P 2 2 31", std::string("P 1 21\0z", 9)})
    {
       SCOPED_TRACE(hall);
       SgOps ops;
