@@ -77,7 +77,11 @@ XMLLoadResult XMLCrystStreamLoadAll(std::istream& is)
       is >> tag;
    while (is && (tag.IsEndTag() || tag.GetName() != kRootName));
    if (!is)
-      return XMLLoadResult("XMLCrystFileLoadAll: no \"Varnex\" element; nothing was loaded");
+   {
+      const std::string fault = "XMLCrystFileLoadAll: no \"Varnex\" element; nothing was loaded";
+      std::cout << fault << std::endl;
+      return XMLLoadResult(fault);
+   }
 
    bool rootEnded = false;
    try
