@@ -316,11 +316,11 @@ void PowderPatternDiffraction::CalcPowderReflProfile() const
    mLineFactor[0] = spectrum == 1 ? 1 / (1 + ratio) : 1.f;
    mLineFactor[1] = spectrum == 1 ? ratio / (1 + ratio) : 0.f;
 
-   // Every row starts on a point whose index is a multiple of 4, padded with zeros: the
-   // vector loads and stores of all rows then fall on the same 16-byte blocks of the pattern,
-   // which keeps successive overlapping rows from stalling on each other.
+   // Every row starts on a point whose index is a multiple of 8, padded with zeros: the
+   // vector loads and stores of all rows (four or eight floats) then fall on the same blocks of
+   // the pattern, which keeps successive overlapping rows from stalling on each other.
    const long nbValue = 2 * mProfileHalfWidth + 1;
-   const long nbCol = (nbValue + 3 + 3) / 4 * 4;
+   const long nbCol = (nbValue + 7 + 7) / 8 * 8;
    mReflProfile.Resize(nbGroup * mNbLine, nbCol);
    mPlacementFirstPoint.resize(nbGroup * mNbLine);
    for (long g = 0; g < nbGroup; ++g)
@@ -343,7 +343,7 @@ void PowderPatternDiffraction::CalcPowderReflProfile() const
                               (static_cast<double>(pixel) * step + t0);
          const long r = g * mNbLine + line;
          const long first = pixel - mProfileHalfWidth;
-         const long pad = ((first % 4) + 4) % 4;
+         const long pad = ((first % 8) + 8) % 8;
          float* row = mReflProfile.GetData() + r * nbCol;
          std::fill(row, row + nbCol, 0.f);
          CalcProfileRow(row + pad, delta, h, eta);
