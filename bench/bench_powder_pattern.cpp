@@ -93,6 +93,33 @@ void BM_PowderFullProfileTrial(benchmark::State& state)
    state.counters["row points"] = 2 * setup->phase->GetProfileHalfWidth() + 1;
    setup->pattern.EndOptimization();
 }
+
+// The same trial with the default cost on integration intervals (structure factors,
+// intensities, the phase per interval, the sum, the scale fit and chi-square).
+void BM_PowderIntegratedTrial(benchmark::State& state)
+{
+   std::ostringstream quiet;
+   std::streambuf* old = std::cout.rdbuf(quiet.rdbuf());
+   auto setup = std::make_unique<Setup>();
+   setup->pattern.GetOption(0).SetChoice(0);
+   setup->pattern.BeginOptimization(state.range(0) != 0, false);
+   std::cout.rdbuf(old);
+   Crystal& crystal = setup->crystal;
+   float delta = 1e-3f;
+   for (auto _ : state)
+   {
+      for (long j = 0; j < crystal.GetNbScatterer(); ++j)
+         crystal.GetScatterer(j).SetX(crystal.GetScatterer(j).GetX() + delta);
+      delta = -delta;
+      benchmark::DoNotOptimize(setup->pattern.GetLogLikelihood());
+   }
+   state.counters["reflections"] = static_cast<double>(setup->phase->GetNbRefl());
+   state.counters["points"] = setup->pattern.GetNbPoint();
+   state.counters["intervals"] =
+       static_cast<double>(setup->pattern.GetIntegrationIntervalMin().GetNbElement());
+   setup->pattern.EndOptimization();
+}
 } // namespace
 
 BENCHMARK(BM_PowderFullProfileTrial)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PowderIntegratedTrial)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);

@@ -120,6 +120,9 @@ void AddRowToIntervals(const float* row, long rowLength, long firstPoint, float 
       for (long p = lo; p <= hi; ++p)
          sum += row[p - firstPoint];
       const float share = static_cast<float>(factor * sum);
+      // Rows end in zeros that carry nothing.
+      if (share == 0.f)
+         continue;
       auto entry = std::find_if(entries.begin(), entries.end(),
                                 [l](const IntervalFraction& e) { return e.first == l; });
       if (entry != entries.end())

@@ -34,7 +34,8 @@ void BuildIntegrationIntervals(std::vector<PointInterval> ranges, long nbPointUs
 using IntervalFraction = std::pair<long, float>;
 
 // Adds factor x the sum of a profile row over the points it shares with each interval to the
-// entries (one per interval, in interval order; an interval sharing no point gets no entry).
+// entries (one per interval, in interval order; an interval sharing no point, or only zeros
+// of the row, gets no entry).
 // row[k] is the profile at point firstPoint + k; points outside the pattern lie in no interval.
 void AddRowToIntervals(const float* row, long rowLength, long firstPoint, float factor,
                        const CrystVector<long>& intervalMin, const CrystVector<long>& intervalMax,

@@ -12,6 +12,7 @@
 #include "core/RefinableObj.h"
 #include "core/RefinableObjClock.h"
 #include "diffraction/PowderPatternComponent.h"
+#include "diffraction/PowderPatternFileFormats.h"
 #include "diffraction/Radiation.h"
 
 namespace Varnex
@@ -112,12 +113,30 @@ public:
    // Passes the sin(theta)/lambda limit to the components and prepares them.
    void Prepare() override;
 
-   // The integration intervals (first and last point of each) and their clock.
-   const CrystVector<long>& GetIntegrationIntervalMin() const { return mIntegrationPatternMin; }
-   const CrystVector<long>& GetIntegrationIntervalMax() const { return mIntegrationPatternMax; }
+   // The integration intervals: sorted, disjoint runs of used points around the reflections of
+   // the components, none of them excluded, with the observed intensity and variance summed
+   // over each. Rebuilt when a component's limits, the used points, the excluded regions, the
+   // 2theta corrections or the observed data changed.
+   void PrepareIntegrationIntervals() const;
+   // First and last point of each interval, after PrepareIntegrationIntervals.
+   const CrystVector<long>& GetIntegrationIntervalMin() const;
+   const CrystVector<long>& GetIntegrationIntervalMax() const;
+   // Not prepared first.
    const RefinableObjClock& GetClockIntegrationIntervals() const
    {
       return mClockIntegrationIntervals;
+   }
+   // The calculated pattern per interval (the components summed, scalable ones scaled), the
+   // background per interval, the variance (observed plus the components' model variances)
+   // and the weights 1/variance.
+   void CalcPowderPatternIntegrated() const;
+   const CrystVector<float>& GetPowderPatternIntegratedCalc() const;
+   // As last prepared or computed.
+   const CrystVector<float>& GetIntegratedObs() const { return mIntegratedObs; }
+   const CrystVector<float>& GetIntegratedWeight() const { return mIntegratedWeight; }
+   const CrystVector<float>& GetPowderPatternIntegratedVariance() const
+   {
+      return mPowderPatternIntegratedVariance;
    }
 
    // Costs. R and Rw are always full profile; chi-square follows "Use Integrated Profiles" and
@@ -147,6 +166,22 @@ public:
    // weight; a value the pattern does not hold is left blank.
    void PrintObsCalc(std::ostream& os) const;
 
+   // Observed patterns from files, one format each (see PowderPatternFileFormats.h). Each
+   // reads and checks the whole file first: a file that cannot be opened, or is short,
+   // malformed or truncated, raises VarnexException naming the file (and the line) and leaves
+   // the pattern as it was. Otherwise the file's grid, intensities and sigmas (sqrt(|I|) where
+   // it gives none) replace the pattern's, with the weights 1/sigma^2; components, scale
+   // factors, excluded regions and 2theta corrections stay.
+   void ImportPowderPatternFullprof(const std::string& fileName);
+   void ImportPowderPatternFullprof4(const std::string& fileName);
+   void ImportPowderPatternPSI_DMC(const std::string& fileName);
+   void ImportPowderPatternILL_D1AD2B(const std::string& fileName);
+   void ImportPowderPatternXdd(const std::string& fileName);
+   void ImportPowderPatternSietronicsCPI(const std::string& fileName);
+   void ImportPowderPatternMultiDetectorLLBG42(const std::string& fileName);
+   void ImportPowderPattern2ThetaObsSigma(const std::string& fileName, int nbSkip);
+   void ImportPowderPattern2ThetaObs(const std::string& fileName, int nbSkip);
+
 private:
    // A run of consecutive points that enter the full-profile sums.
    struct PointRange
@@ -167,6 +202,18 @@ private:
    bool SolveScaleFactors() const;
    void FitScaleFactorFullProfile(bool weighted) const;
    float GetChi2Integrated() const;
+   // The integrated fit on the values of the last integrated calculation.
+   void FitScaleFactorIntegrated() const;
+   // The components' integrated values summed with the current scales, and the background.
+   void SumPowderPatternIntegrated() const;
+   void CalcPowderPatternIntegratedVariance() const;
+   // Replaces the grid and the observed data by a file's, read and checked in full.
+   void SetPowderPatternFromFile(PowderPatternFileData data);
+   // A point the instrument did not measure: no sigma and weight 0, which it keeps.
+   bool IsUnmeasured(long i) const
+   {
+      return mPowderPatternObsSigma(i) == 0.f && mPowderPatternWeight(i) == 0.f;
+   }
 
    mutable CrystVector<float> mPowderPatternCalc;
    mutable CrystVector<float> mPowderPatternIntegratedCalc;
@@ -229,6 +276,23 @@ private:
    mutable RefinableObjClock mClockFullProfileLikeNorm;
    // Said once when a scale fit turns singular, not at every trial.
    mutable bool mScaleFitSingular = false;
+   // The integrated variance and weights, recomputed only when an input changed, and
+   // -1/2 sum(ln w) over the intervals, which changes only with them.
+   mutable RefinableObjClock mClockPowderPatternIntegratedVariance;
+   mutable double mIntegratedLikeNorm = 0.;
+   // Work area of the integrated fit: the observed values less the background.
+   mutable std::vector<float> mIntegratedObsNet;
+   // What each component gave in the last integrated calculation (its values, and its variance
+   // when it declares one), read by the sum, the variance and the fit.
+   struct ComponentIntegrated
+   {
+      const CrystVector<float>* values = nullptr;
+      const CrystVector<float>* variance = nullptr;
+      const RefinableObjClock* varianceClock = nullptr;
+   };
+   mutable std::vector<ComponentIntegrated> mComponentIntegrated;
+   // Set during an integrated calculation, once the intervals were prepared.
+   mutable bool mIntegrationIntervalsChecked = false;
 };
 
 } // namespace Varnex

@@ -157,7 +157,7 @@ void PowderPattern::CalcPowderPatternVariance() const
    }
    if (observed)
       for (long i = 0; i < n; ++i)
-         mPowderPatternWeight(i) = variance[i] > 0.f ? 1.f / variance[i] : 0.f;
+         mPowderPatternWeight(i) = variance[i] > 0.f && !IsUnmeasured(i) ? 1.f / variance[i] : 0.f;
    mClockPowderPatternVariance.Tick();
 }
 

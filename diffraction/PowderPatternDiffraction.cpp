@@ -276,6 +276,11 @@ void PowderPatternDiffraction::CalcProfileRow(float* row, double delta, float fw
    }
 }
 
+float PowderPatternDiffraction::Fwhm(float theta) const
+{
+   return std::sqrt(std::max(mU * theta * theta + mV * theta + mW, 1e-10f));
+}
+
 void PowderPatternDiffraction::CalcPowderReflProfile() const
 {
    const CrystVector<float>& theta = GetTheta();
@@ -289,11 +294,9 @@ void PowderPatternDiffraction::CalcPowderReflProfile() const
                             "monochromatic or from an XRay Tube !!");
    const float step = parent.GetTThetaStep();
    const float t0 = parent.GetTThetaMin();
-   auto fwhm = [this](float th)
-   { return std::sqrt(std::max(mU * th * th + mV * th + mW, 1e-10f)); };
 
    const float thetaMax = (static_cast<float>(parent.GetNbPoint()) * step + t0) / 2;
-   const float width = mProfileWidthFactor * fwhm(thetaMax) / step;
+   const float width = mProfileWidthFactor * Fwhm(thetaMax) / step;
    mProfileHalfWidth = static_cast<int>(mUseFastCalc ? width * 0.5f : width);
 
    // Groups of reflections closer than the window in theta, over the whole (sorted) list.
@@ -331,7 +334,7 @@ void PowderPatternDiffraction::CalcPowderReflProfile() const
       const float lineTheta[2] = {spectrum == 1 ? th - ratio / (1 + ratio) * shift : th,
                                   th + 1 / (1 + ratio) * shift};
       // The width law and the mixing follow the reflection's own theta, not tan(theta).
-      const float h = fwhm(th);
+      const float h = Fwhm(th);
       const float eta = mEta0 + mEta1 * 2 * th;
       for (int line = 0; line < mNbLine; ++line)
       {

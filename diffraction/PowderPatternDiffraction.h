@@ -7,6 +7,7 @@
 #include "core/CrystVector.h"
 #include "core/RefObjOpt.h"
 #include "core/RefinableObjClock.h"
+#include "diffraction/IntegrationIntervals.h"
 #include "diffraction/PowderPatternComponent.h"
 #include "diffraction/ScatteringCorr.h"
 #include "diffraction/ScatteringData.h"
@@ -67,12 +68,28 @@ public:
    const TextureMarchDollase& GetTextureMarchDollase() const { return mCorrTextureMarchDollase; }
    int GetProfileHalfWidth() const;
 
+   // For the integrated costs: the first and last point of each reflection's range, 2 FWHM
+   // on each side of its corrected position, whatever the profile type.
+   void GetIntegrationLimits(const CrystVector<long>*& min,
+                             const CrystVector<long>*& max) const override;
+   // The share of each group's placed rows (the lines weighted by their part of the intensity)
+   // in each of the pattern's intervals, rebuilt when the profiles or the intervals changed.
+   void PrepareIntegratedProfile() const;
+   // The phase per interval: the sum over groups of their intensity times their shares, and
+   // the same for the variance.
+   void CalcPowderPatternIntegrated() const override;
+
 private:
    void InitOptions();
    void CalcIntensityCorr() const;
    void CalcIhkl() const;
    void CalcPowderReflProfile() const;
    bool ProfilesAreUpToDate() const;
+   // The width law: FWHM^2 = U theta^2 + V theta + W (theta itself, not tan theta), at least
+   // 1e-10.
+   float Fwhm(float theta) const;
+   // intervalValue[l] = the sum over the used reflections of interval l of value x share.
+   void SumReflectionShares(const float* value, float* intervalValue) const;
    // One row: the profile at the grid offsets from a peak delta above the row's middle point.
    void CalcProfileRow(float* row, double delta, float fwhm, float eta) const;
 
@@ -114,6 +131,23 @@ private:
    mutable float mProfileDeltaLambda = 0.f;
    mutable float mProfileAlpha2Alpha1Ratio = 0.f;
    mutable bool mProfileFastCalc = false;
+
+   mutable CrystVector<long> mIntegrationMin;
+   mutable CrystVector<long> mIntegrationMax;
+   // When the limits were last computed from the profiles (the component's limits clock says
+   // when they last changed).
+   mutable RefinableObjClock mClockIntegrationLimitsCalc;
+   // The shares of the reflections in interval l: reflections mIntegratedBandFirst[l] on,
+   // one share each (the share of the row of its group; 0 for one whose rows miss the
+   // interval), stored at mIntegratedProfileFactor[mIntegratedBandStart[l]] ... up to
+   // [mIntegratedBandStart[l + 1] - 1]. Reflections are sorted by position, so those reaching
+   // an interval follow each other: each interval's value is a short dot product.
+   mutable std::vector<long> mIntegratedBandFirst;
+   mutable std::vector<long> mIntegratedBandStart;
+   mutable std::vector<float> mIntegratedProfileFactor;
+   mutable RefinableObjClock mClockIntegratedProfileFactor;
+   // The width of the ranges is said once.
+   mutable bool mIntegrationWidthReported = false;
 };
 
 } // namespace Varnex

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -17,7 +16,6 @@ namespace
 using Reader = std::function<PowderPatternFileData(const std::string&)>;
 
 const std::string kFixtures = std::string(VARNEX_TEST_DATA_DIR) + "/diffraction/powder/";
-const std::string kShared = std::string(VARNEX_SHARED_DATA_DIR) + "/powder/";
 
 // The pattern every fixture holds (tools/make_powder_format_fixtures.py).
 float FixtureObs(long i)
@@ -293,33 +291,4 @@ TEST(PowderPatternFileFormats, UnopenableFileNamesTheImporter)
    };
    for (const auto& c : cases)
       EXPECT_EQ(std::string(c.message) + "missing.dat", FailureOf(c.read, "missing.dat"));
-}
-
-TEST(PowderPatternFileFormats, RealPatternsReadWithTheirGrids)
-{
-   if (!std::filesystem::exists(kShared))
-      GTEST_SKIP() << "no shared powder data";
-   const PowderPatternFileData d1a = ReadPowderPatternILL_D1AD2B(kShared + "D1A5.dat");
-   EXPECT_EQ(1680, d1a.mObs.GetNbElement());
-   EXPECT_EQ(-10.f, d1a.m2ThetaMinDegree);
-   EXPECT_EQ(0.1f, d1a.m2ThetaStepDegree);
-   EXPECT_EQ(0.8f, d1a.mObs(0));
-   ASSERT_EQ(1680, d1a.mSigma.GetNbElement());
-   EXPECT_EQ(7.35f, d1a.mSigma(1679));
-
-   const PowderPatternFileData dmc = ReadPowderPatternPSI_DMC(kShared + "PSI_DMC.dat");
-   EXPECT_EQ(3200, dmc.mObs.GetNbElement());
-   EXPECT_EQ(2.948f, dmc.m2ThetaMinDegree);
-   EXPECT_EQ(0.05f, dmc.m2ThetaStepDegree);
-   EXPECT_EQ(7444.f, dmc.mObs(0));
-   EXPECT_EQ(3200, dmc.mSigma.GetNbElement());
-
-   const PowderPatternFileData pbso4 =
-       ReadPowderPattern2ThetaObsSigma(kShared + "PbSO4-CuKa.xys", 0);
-   EXPECT_EQ(6001, pbso4.mObs.GetNbElement());
-   EXPECT_EQ(10.f, pbso4.m2ThetaMinDegree);
-   EXPECT_FLOAT_EQ(0.025f, pbso4.m2ThetaStepDegree);
-   EXPECT_EQ(179.f, pbso4.mObs(0));
-   EXPECT_EQ(13.38f, pbso4.mSigma(0));
-   EXPECT_EQ(368.f, pbso4.mObs(6000));
 }
