@@ -363,11 +363,14 @@ TEST(StructureFactor, LimitAndCopy)
    data.SetMaxSinThetaOvLambda(limit);
    const long used = data.GetNbReflBelowMaxSinThetaOvLambda();
    ASSERT_LT(used, n);
+   // The sums may be split differently over the vector lanes: weak reflections agree to a
+   // fraction of the strongest.
+   const float tolerance = 1e-6f * all.GetMax();
    const CrystVector<float>& cut = data.GetFhklCalcSq();
    for (long i = 0; i < n; ++i)
    {
       if (i < used)
-         EXPECT_FLOAT_EQ(all(i), cut(i));
+         EXPECT_NEAR(all(i), cut(i), tolerance);
       else
       {
          EXPECT_EQ(0.f, cut(i));
@@ -381,7 +384,7 @@ TEST(StructureFactor, LimitAndCopy)
    for (long i = 0; i < n; ++i)
    {
       EXPECT_EQ(data.GetMultiplicity()(i), copy->GetMultiplicity()(i));
-      EXPECT_FLOAT_EQ(all(i), copied(i));
+      EXPECT_NEAR(all(i), copied(i), tolerance);
    }
 }
 
