@@ -13,6 +13,7 @@
 #include "diffraction/PowderPatternBackground.h"
 #include "diffraction/PowderPatternDiffraction.h"
 #include "optim/MonteCarloObj.h"
+#include "support/SolutionDistance.h"
 #include "support/TestSupport.h"
 
 using namespace Varnex;
@@ -20,26 +21,6 @@ using namespace Varnex;
 namespace
 {
 constexpr float kDeg = 0.017453292f;
-
-// The distance (A) from the orthonormal point p to the nearest symmetric copy of the fractional
-// position (x, y, z), over neighbouring cells.
-float DistanceModuloSymmetry(const Crystal& crystal, const float p[3], float x, float y, float z)
-{
-   const CrystMatrix<float> copies = crystal.GetSpaceGroup().GetSymmetricPositions(x, y, z);
-   float best = std::numeric_limits<float>::max();
-   for (long r = 0; r < copies.GetNbRow(); ++r)
-      for (int i = -1; i <= 1; ++i)
-         for (int j = -1; j <= 1; ++j)
-            for (int k = -1; k <= 1; ++k)
-            {
-               float u = copies(r, 0) + i - std::floor(copies(r, 0));
-               float v = copies(r, 1) + j - std::floor(copies(r, 1));
-               float w = copies(r, 2) + k - std::floor(copies(r, 2));
-               crystal.FracToOrthCoords(u, v, w);
-               best = std::min(best, std::hypot(u - p[0], v - p[1], w - p[2]));
-            }
-   return best;
-}
 
 // The pattern of a crystal on a flat background, with its phase.
 PowderPatternDiffraction* AddComponents(PowderPattern& pattern, Crystal& crystal)
@@ -124,23 +105,6 @@ TEST(PowderPatternIntegratedSolution, ImportedTwoColumnPatternSolvedFromARandomS
    optimizer.RunSearch(nbTrial, true, atTruth + static_cast<float>(1e-5 * sumWo2));
 
    EXPECT_LT(pattern.GetChi2(), 1e-4 * sumWo2) << "Rw " << pattern.GetRw();
-   // Modulo symmetry: the copies by the group's operations and, for all atoms together, the
-   // origin shifts that P21/c allows (any of the eight inversion centres).
-   float best = std::numeric_limits<float>::max();
-   for (int shift = 0; shift < 8; ++shift)
-   {
-      float worst = 0;
-      for (int a = 0; a < 2; ++a)
-      {
-         const Scatterer& atom = crystal.GetScatterer(a);
-         float p[3] = {atom.GetX() + 0.5f * (shift & 1), atom.GetY() + 0.5f * ((shift >> 1) & 1),
-                       atom.GetZ() + 0.5f * (shift >> 2)};
-         crystal.FracToOrthCoords(p[0], p[1], p[2]);
-         worst = std::max(
-             worst, DistanceModuloSymmetry(crystal, p, truth[a][0], truth[a][1], truth[a][2]));
-      }
-      best = std::min(best, worst);
-   }
-   EXPECT_LT(best, 0.05f);
+   EXPECT_LT(VarnexTest::LargestDistanceFromTruth(crystal, truth, 2), 0.05f);
    EXPECT_GT(nbTrial, 0) << "the goal was not reached before the last trial";
 }
