@@ -81,13 +81,13 @@ def brute_force_min_distances(cell, sg, atoms):
     return table
 
 
-def cctbx_structure(spec):
-    cs = crystal.symmetry(unit_cell=spec["cell"], space_group_symbol=spec["spacegroup"])
+def cctbx_structure(structure):
+    cs = crystal.symmetry(unit_cell=structure["cell"], space_group_symbol=structure["spacegroup"])
     sps = cs.special_position_settings(min_distance_sym_equiv=COINCIDENCE)
     scatterers = flex.xray_scatterer(
         [
-            xray.scatterer(label, (x, y, z), spec["biso"][el] / (8 * math.pi**2), 1.0, el)
-            for label, el, x, y, z in spec["atoms"]
+            xray.scatterer(label, (x, y, z), structure["biso"][el] / (8 * math.pi**2), 1.0, el)
+            for label, el, x, y, z in structure["atoms"]
         ]
     )
     return cs, xray.structure(sps, scatterers)
@@ -117,13 +117,13 @@ def oblique_exact_limit(cell, sg):
     return limit
 
 
-def write_reference(name, spec, out_dir):
-    atoms = spec["atoms"]
+def write_reference(name, structure, out_dir):
+    atoms = structure["atoms"]
     n = len(atoms)
-    cell = gemmi.UnitCell(*spec["cell"])
-    sg = gemmi.SpaceGroup(spec["spacegroup"])
+    cell = gemmi.UnitCell(*structure["cell"])
+    sg = gemmi.SpaceGroup(structure["spacegroup"])
     gemmi_table = brute_force_min_distances(cell, sg, atoms)
-    cs, xs = cctbx_structure(spec)
+    cs, xs = cctbx_structure(structure)
     cctbx_table = cctbx_min_distances(xs, n)
     for i in range(n):
         for j in range(n):
@@ -134,7 +134,7 @@ def write_reference(name, spec, out_dir):
     order = cs.space_group().order_z()
     small = gemmi.SmallStructure()
     small.cell = cell
-    small.spacegroup_hm = spec["spacegroup"]
+    small.spacegroup_hm = structure["spacegroup"]
     small.setup_cell_images()
     sst = xs.site_symmetry_table()
     mult = []
@@ -160,13 +160,13 @@ def write_reference(name, spec, out_dir):
         f.write("# mindist: shortest distance from atom i to any image of atom j (own images\n")
         f.write(f"# closer than {COINCIDENCE} A excluded), checked against cctbx below "
                 f"{CROSS_CHECK_CUTOFF} A.\n")
-        f.write("cell " + " ".join(f"{v:.6f}" for v in spec["cell"]) + "\n")
-        f.write(f"spacegroup {spec['spacegroup']}\n")
+        f.write("cell " + " ".join(f"{v:.6f}" for v in structure["cell"]) + "\n")
+        f.write(f"spacegroup {structure['spacegroup']}\n")
         f.write(f"hall {sg.hall}\n")
         f.write(f"order {order}\n")
         f.write(f"exact {min(limit, 99.0):.4f}\n")
         for (label, el, x, y, z), m in zip(atoms, mult):
-            f.write(f"atom {label} {el} {x:.8f} {y:.8f} {z:.8f} {spec['biso'][el]:.4f} {m}\n")
+            f.write(f"atom {label} {el} {x:.8f} {y:.8f} {z:.8f} {structure['biso'][el]:.4f} {m}\n")
         for i in range(n):
             f.write("mindist " + atoms[i][0] + " " +
                     " ".join(f"{gemmi_table[i, j]:.5f}" for j in range(n)) + "\n")
@@ -176,8 +176,8 @@ def write_reference(name, spec, out_dir):
 def main():
     out_dir = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data",
                            "crystal")
-    for name, spec in STRUCTURES.items():
-        write_reference(name, spec, out_dir)
+    for name, structure in STRUCTURES.items():
+        write_reference(name, structure, out_dir)
 
 
 if __name__ == "__main__":
