@@ -10,7 +10,6 @@
 #include "core/StartupOrder.h"
 #include "core/VarnexException.h"
 
-
 namespace Varnex
 {
 
