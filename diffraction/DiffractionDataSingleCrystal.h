@@ -84,6 +84,11 @@ public:
    // Always raises VarnexException: not available for single-crystal data.
    virtual void SetUseOnlyLowAngleData(bool useOnlyLowAngle);
 
+   // The "DiffractionDataSingleCrystal" element (xml/DiffractionDataSingleCrystalXML.cpp). A
+   // data set without a crystal is written without one, and keeps no reflection when read.
+   void XMLOutput(std::ostream& os, int indent) const override;
+   void XMLInput(std::istream& is, const XMLCrystTag& tag) override;
+
    float GetLogLikelihood() const override;
    unsigned int GetNbLSQFunction() const override;
    const CrystVector<float>& GetLSQCalc(unsigned int n) const override;
@@ -106,6 +111,8 @@ public:
 private:
    void InitOptions();
    void RegisterGlobally();
+   // The rows of "HKLIobsSigmaWeightList", whose opening tag was just read.
+   void XMLInputReflections(std::istream& is, const XMLCrystTag& list);
    // Checks the vectors (one value each per reflection, no 0 0 0), then replaces the
    // reflections and their observations; nothing changes when they are refused.
    void ReplaceObservations(const CrystVector<long>& h, const CrystVector<long>& k,

@@ -2,6 +2,7 @@
 #define VARNEX_DIFFRACTION_POWDERPATTERN_H
 
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -182,6 +183,10 @@ public:
    void ImportPowderPattern2ThetaObsSigma(const std::string& fileName, int nbSkip);
    void ImportPowderPattern2ThetaObs(const std::string& fileName, int nbSkip);
 
+   // The "PowderPattern" element with its components (xml/PowderPatternXML.cpp).
+   void XMLOutput(std::ostream& os, int indent) const override;
+   void XMLInput(std::istream& is, const XMLCrystTag& tag) override;
+
 private:
    // A run of consecutive points that enter the full-profile sums.
    struct PointRange
@@ -192,6 +197,12 @@ private:
 
    void InitOptions();
    void InitRefParList();
+   // Readers of the pattern's element: a "PowderPatternComponent" reference, which attaches one
+   // of the components read in the element and not attached yet, and "IobsSigmaWeightList".
+   void XMLInputComponentReference(
+       const XMLCrystTag& reference,
+       std::vector<std::unique_ptr<PowderPatternComponent>>& pendingComponents);
+   void XMLInputObservations(std::istream& is, const XMLCrystTag& list);
    bool UsesIntegratedProfiles() const { return mOptProfileIntegration.GetChoice() == 0; }
    // The used points minus the excluded regions, as ranges.
    const std::vector<PointRange>& GetFullProfileRanges() const;

@@ -51,6 +51,10 @@ public:
    int GetInterpolationModel() const { return mInterpolationModel; }
    void SetInterpolationModel(int model);
 
+   // The "PowderPatternBackground" element (xml/PowderPatternBackgroundXML.cpp).
+   void XMLOutput(std::ostream& os, int indent) const override;
+   void XMLInput(std::istream& is, const XMLCrystTag& tag) override;
+
 private:
    void InitRefParList();
    void CalcLinear(double t0, double step, long nbPoint) const;

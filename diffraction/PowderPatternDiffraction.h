@@ -79,6 +79,11 @@ public:
    // the same for the variance.
    void CalcPowderPatternIntegrated() const override;
 
+   // The "PowderPatternCrystal" element (xml/PowderPatternDiffractionXML.cpp). A phase without
+   // a crystal is written without one.
+   void XMLOutput(std::ostream& os, int indent) const override;
+   void XMLInput(std::istream& is, const XMLCrystTag& tag) override;
+
 private:
    void InitOptions();
    void CalcIntensityCorr() const;

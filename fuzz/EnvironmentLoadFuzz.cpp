@@ -9,6 +9,8 @@
 
 #include "core/SaveAll.h"
 #include "crystal/Crystal.h"
+#include "diffraction/DiffractionDataSingleCrystal.h"
+#include "diffraction/PowderPattern.h"
 #include "optim/OptimizationObj.h"
 #include "xml/EnvironmentFile.h"
 
@@ -36,6 +38,11 @@ void DeleteEnvironment()
 {
    while (gAllOptimizationObjs.GetNb() > 0)
       delete &gAllOptimizationObjs.GetObject(gAllOptimizationObjs.GetNb() - 1);
+   while (gAllPowderPatterns.GetNb() > 0)
+      delete &gAllPowderPatterns.GetObject(gAllPowderPatterns.GetNb() - 1);
+   while (gAllDiffractionDataSingleCrystals.GetNb() > 0)
+      delete &gAllDiffractionDataSingleCrystals.GetObject(
+          gAllDiffractionDataSingleCrystals.GetNb() - 1);
    while (gAllCrystals.GetNb() > 0)
       delete &gAllCrystals.GetObject(gAllCrystals.GetNb() - 1);
 }

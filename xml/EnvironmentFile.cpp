@@ -9,6 +9,8 @@
 #include "core/XMLCrystTag.h"
 #include "core/XMLReadLog.h"
 #include "crystal/Crystal.h"
+#include "diffraction/DiffractionDataSingleCrystal.h"
+#include "diffraction/PowderPattern.h"
 #include "optim/MonteCarloObj.h"
 #include "optim/OptimizationObj.h"
 
@@ -46,8 +48,10 @@ void ReadTopLevelElement(std::istream& is, const XMLCrystTag& tag)
    const std::string& name = tag.GetName();
    if (name == "Crystal")
       (new Crystal)->XMLInput(is, tag);
-   // The single-crystal data sets and the powder patterns are read here too, once they have
-   // elements.
+   else if (name == "DiffractionDataSingleCrystal")
+      (new DiffractionDataSingleCrystal)->XMLInput(is, tag);
+   else if (name == "PowderPattern")
+      (new PowderPattern)->XMLInput(is, tag);
    else if (name == "GlobalOptimObj")
       (new MonteCarloObj(std::string()))->XMLInput(is, tag);
 }
@@ -59,10 +63,13 @@ void XMLCrystStreamSaveAll(std::ostream& os)
    root.AddAttribute("Date", UtcTimeText("%Y-%m-%dT%H:%M:%S%Z"));
    os << root << '\n';
    // Each group names only objects of the groups before it: the data sets and powder patterns
-   // (written after the crystals, once they have elements) name crystals, the optimisation
-   // objects name any of them.
+   // name crystals, the optimisation objects name any of them.
    for (long i = 0; i < gAllCrystals.GetNb(); ++i)
       gAllCrystals.GetObject(i).XMLOutput(os, 1);
+   for (long i = 0; i < gAllDiffractionDataSingleCrystals.GetNb(); ++i)
+      gAllDiffractionDataSingleCrystals.GetObject(i).XMLOutput(os, 1);
+   for (long i = 0; i < gAllPowderPatterns.GetNb(); ++i)
+      gAllPowderPatterns.GetObject(i).XMLOutput(os, 1);
    for (long i = 0; i < gAllOptimizationObjs.GetNb(); ++i)
       gAllOptimizationObjs.GetObject(i).XMLOutput(os, 1);
    root.SetIsEndTag(true);

@@ -1,5 +1,12 @@
 #include "xml/XMLAttribute.h"
 
+#include <cstdlib>
+#include <iostream>
+
+#include "core/RefinableObj.h"
+#include "core/VarnexException.h"
+#include "crystal/Crystal.h"
+
 namespace Varnex
 {
 
@@ -24,6 +31,37 @@ std::string XMLParName(const XMLCrystTag& tag)
 bool XMLIsOpening(const XMLCrystTag& tag, const char* name)
 {
    return !tag.IsEndTag() && tag.GetName() == name;
+}
+
+RefObjOpt& XMLFindOption(RefinableObj& obj, const std::string& name)
+{
+   for (long i = obj.GetNbOption() - 1; i >= 0; --i)
+      if (obj.GetOption(i).GetName() == name)
+         return obj.GetOption(i);
+   std::cout << "ObjRegistry<T>::Find(" << name << "): Not found !!" << std::endl;
+   throw VarnexException("ObjRegistry<T>::Find(" + name + "): Not found !!");
+}
+
+Crystal* XMLFindCrystal(const std::string& name)
+{
+   if (name.empty())
+      return nullptr;
+   return &gAllCrystals.GetObject(name);
+}
+
+std::string XMLDegreesText(float radians)
+{
+   const double degrees =
+       static_cast<double>(static_cast<long double>(radians) * 57.29577951308232L);
+   return XMLShortestNumberText(degrees,
+                                [radians](const std::string& text) {
+                                   return XMLRadians(std::strtod(text.c_str(), nullptr)) == radians;
+                                });
+}
+
+float XMLRadians(double degrees)
+{
+   return static_cast<float>(degrees * 0.017453292519943295);
 }
 
 } // namespace Varnex

@@ -2,11 +2,17 @@
 
 #include <sstream>
 
+#include "core/XMLCrystTag.h"
+#include "core/XMLReadLog.h"
 #include "crystal/Atom.h"
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPowerAtom.h"
 #include "crystal/ScatteringPowerSphere.h"
 #include "crystal/ZScatterer.h"
+#include "diffraction/DiffractionDataSingleCrystal.h"
+#include "diffraction/PowderPattern.h"
+#include "diffraction/PowderPatternBackground.h"
+#include "diffraction/PowderPatternDiffraction.h"
 #include "molecule/MolAtom.h"
 #include "molecule/Molecule.h"
 #include "optim/MonteCarloObj.h"
@@ -17,6 +23,34 @@ using namespace Varnex;
 
 namespace VarnexTest
 {
+
+Crystal& MakeCopperCrystal(const std::string& name)
+{
+   CoutCapture quiet;
+   auto* crystal = new Crystal(5.1f, 6.2f, 7.3f, 1.5707964f, 1.7540558f, 1.5707964f, "P 1 21/c 1");
+   crystal->SetName(name);
+   auto* cu = new ScatteringPowerAtom("Cu", "Cu", 0.8f);
+   crystal->AddScatteringPower(cu);
+   crystal->AddScatterer(new Atom(0.1f, 0.2f, 0.3f, "Cu1", cu));
+   return *crystal;
+}
+
+std::string WriteElement(const RefinableObj& obj)
+{
+   std::ostringstream os;
+   obj.XMLOutput(os, 1);
+   return os.str();
+}
+
+std::string ReadElement(RefinableObj& obj, const std::string& text)
+{
+   CoutCapture quiet;
+   std::istringstream is(text);
+   XMLReadLog log(is);
+   const XMLCrystTag tag(is);
+   obj.XMLInput(is, tag);
+   return log.GetFirstProblem();
+}
 
 EnvironmentTest::EnvironmentTest()
 {
@@ -33,6 +67,11 @@ void EnvironmentTest::DeleteEnvironment()
    // The optimisation objects first: they name the others.
    while (gAllOptimizationObjs.GetNb() > 0)
       delete &gAllOptimizationObjs.GetObject(gAllOptimizationObjs.GetNb() - 1);
+   while (gAllPowderPatterns.GetNb() > 0)
+      delete &gAllPowderPatterns.GetObject(gAllPowderPatterns.GetNb() - 1);
+   while (gAllDiffractionDataSingleCrystals.GetNb() > 0)
+      delete &gAllDiffractionDataSingleCrystals.GetObject(
+          gAllDiffractionDataSingleCrystals.GetNb() - 1);
    while (gAllCrystals.GetNb() > 0)
       delete &gAllCrystals.GetObject(gAllCrystals.GetNb() - 1);
 }
@@ -79,6 +118,76 @@ void EnvironmentTest::MakeFixtureEnvironment()
 
    auto* optimizer = new MonteCarloObj("run1");
    optimizer->AddObject(*crystal);
+}
+
+void EnvironmentTest::MakeDiffractionFixtureEnvironment()
+{
+   CoutCapture quiet;
+   Crystal& copper = MakeCopperCrystal("Copper");
+   auto* oxide = new Crystal(4.27f, 4.31f, 4.35f, "P -1");
+   oxide->SetName("Oxide");
+   auto* o = new ScatteringPowerAtom("O", "O", 0.9f);
+   oxide->AddScatteringPower(o);
+   oxide->AddScatterer(new Atom(0.f, 0.f, 0.f, "O1", o));
+
+   auto* data = new DiffractionDataSingleCrystal(copper);
+   data->SetName("sx");
+   data->SetWavelength("Mo", 0.5f);
+   data->GetTwinningOption().SetChoice(1);
+   const long hkl[][3] = {{1, 0, 0}, {0, 2, 0}, {1, 1, 1}, {-1, 0, 2}};
+   CrystVector<long> h(4), k(4), l(4);
+   CrystVector<float> iobs(4), sigma(4), weight(4);
+   for (long i = 0; i < 4; ++i)
+   {
+      h(i) = hkl[i][0];
+      k(i) = hkl[i][1];
+      l(i) = hkl[i][2];
+      iobs(i) = 1000.f / static_cast<float>(i + 3);
+      sigma(i) = 2.5f + static_cast<float>(i);
+      weight(i) = 0.125f * static_cast<float>(i + 1);
+   }
+   data->SetHklIobs(h, k, l, iobs, sigma);
+   data->SetWeight(weight);
+   data->SortReflections(-1);
+
+   const float deg = 0.017453292f;
+   auto* pattern = new PowderPattern;
+   pattern->SetName("powder");
+   pattern->SetWavelength("Cu", 0.5f);
+   pattern->GetPar("2Theta0")->SetValue(0.02f * deg);
+   pattern->SetPowderPatternPar(20 * deg, 0.5f * deg, 12);
+   auto* background = new PowderPatternBackground;
+   background->SetName("bg");
+   background->SetInterpolationModel(1);
+   CrystVector<float> bx(3), by(3);
+   for (long i = 0; i < 3; ++i)
+   {
+      bx(i) = (20.f + 3.f * static_cast<float>(i)) * deg;
+      by(i) = 50.f - 5.f * static_cast<float>(i);
+   }
+   background->SetInterpPoints(bx, by);
+   background->GetPar(1).SetFixed(false);
+   pattern->AddPowderPatternComponent(*background);
+   auto* phase = new PowderPatternDiffraction;
+   phase->SetName("CuO");
+   phase->SetCrystal(*oxide);
+   phase->GetPar("W")->SetValue(1e-5f);
+   phase->GetTextureMarchDollase().AddPhase(0.4f, 0.8f, 1, 1, 1);
+   pattern->AddPowderPatternComponent(*phase);
+   CrystVector<float> obs(12);
+   for (long i = 0; i < 12; ++i)
+      obs(i) = 60.f + static_cast<float>((i * 7) % 11);
+   pattern->SetPowderPatternObs(obs);
+   pattern->AddExcludedRegion(24 * deg, 24.5f * deg);
+   pattern->AddExcludedRegion(20 * deg, 21 * deg);
+
+   auto* crystals = new MonteCarloObj("crystals");
+   crystals->AddObject(copper);
+   crystals->AddObject(*data);
+   auto* powder = new MonteCarloObj("powder run");
+   powder->AddObject(*oxide);
+   powder->AddObject(*pattern);
+   powder->AddObject(*data);
 }
 
 std::string EnvironmentTest::SaveToText()
