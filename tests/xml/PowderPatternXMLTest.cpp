@@ -358,7 +358,7 @@ TEST_F(PowderPatternXMLTest, PatternWithoutDataRoundTrips)
 TEST_F(PowderPatternXMLTest, ASimulatedPatternComputesTheSameAfterSaveAndLoad)
 {
    // Full profile, then integrated profiles.
-   for (int mode : {1})
+   for (int mode : {1, 0})
    {
       DeleteEnvironment();
       Crystal& crystal = VarnexTest::MakeCopperCrystal("C1");
