@@ -4,7 +4,10 @@
 #include <string>
 
 #include "core/VarnexException.h"
+#include "diffraction/DiffractionDataSingleCrystal.h"
 #include "diffraction/DiffractionTestSupport.h"
+#include "diffraction/PowderPattern.h"
+#include "diffraction/PowderPatternDiffraction.h"
 #include "support/TestSupport.h"
 
 using namespace Varnex;
@@ -93,4 +96,43 @@ TEST(CrystalLifetime, AnotherCrystalSetAfterTheFirstWasDestroyedComputesAfresh)
    const CrystVector<float>& actual = data.GetFhklCalcSq();
    for (long i = 0; i < data.GetNbRefl(); ++i)
       EXPECT_FLOAT_EQ(expected(i), actual(i)) << "reflection " << i;
+}
+
+TEST(CrystalLifetime, ObservedDataAndPowderPhasesOfADeletedCrystalSayWhatIsMissing)
+{
+   VarnexTest::TempDir dir;
+   VarnexTest::CoutCapture quiet;
+   auto crystal = CopperOxide();
+   DiffractionDataSingleCrystal data(*crystal);
+   data.SetWavelength(0.71f);
+   CrystVector<long> h(2), k(2), l(2);
+   CrystVector<float> iobs(2), sigma(2);
+   h = 1;
+   k = 1;
+   l = 0;
+   l(1) = 2;
+   iobs = 10.f;
+   sigma = 1.f;
+   data.SetHklIobs(h, k, l, iobs, sigma);
+   data.SetWeightToInvSigma2(0.f);
+   PowderPattern pattern;
+   pattern.SetWavelength(1.54f);
+   pattern.SetPowderPatternPar(0.2f, 0.002f, 200);
+   auto* phase = new PowderPatternDiffraction;
+   phase->SetCrystal(*crystal);
+   pattern.AddPowderPatternComponent(*phase);
+   CrystVector<float> obs(200);
+   obs = 5.f;
+   pattern.SetPowderPatternObs(obs);
+   pattern.Prepare();
+   ASSERT_GT(data.GetChi2(), 0.f);
+   pattern.GetChi2();
+   crystal.reset();
+
+   EXPECT_FALSE(phase->HasCrystal());
+   EXPECT_NE(std::string::npos, RaisedMessage([&data] { data.GetChi2(); }).find("no crystal"));
+   EXPECT_NE(std::string::npos,
+             RaisedMessage([&pattern] { pattern.Prepare(); }).find("no crystal"));
+   EXPECT_NE(std::string::npos,
+             RaisedMessage([&pattern] { pattern.GetChi2(); }).find("no crystal"));
 }
