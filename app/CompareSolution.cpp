@@ -73,10 +73,27 @@ int CompareSolutionMain(int argc, const char* const* argv)
       std::cout << "Origin of the solution: " << OriginChoiceText(comparison.mOrigin) << std::endl
                 << "Distance of each atom from its published position (A):" << std::endl;
       for (const AtomDistance& atom : comparison.mvAtom)
+      {
          std::cout << "  " << std::left << std::setw(8) << atom.mLabel << std::right << std::fixed
-                   << std::setprecision(3) << atom.mDistance << std::endl;
+                   << std::setprecision(3) << atom.mDistance;
+         if (atom.mPublishedLabel != atom.mLabel)
+            std::cout << " (on " << atom.mPublishedLabel << ")";
+         std::cout << std::endl;
+      }
       std::cout << "Largest distance: " << std::fixed << std::setprecision(3)
                 << comparison.mMaxDistance << " A (" << comparison.mMaxLabel << ")" << std::endl;
+      // Powder data place hydrogen atoms poorly: the figure without them, where there are any.
+      const AtomDistance* farthest = nullptr;
+      bool hasHydrogen = false;
+      for (const AtomDistance& atom : comparison.mvAtom)
+         if (atom.mSymbol == "H" || atom.mSymbol == "D")
+            hasHydrogen = true;
+         else if (farthest == nullptr || atom.mDistance > farthest->mDistance)
+            farthest = &atom;
+      if (hasHydrogen && farthest != nullptr)
+         std::cout << "Largest distance of an atom other than hydrogen: " << std::fixed
+                   << std::setprecision(3) << farthest->mDistance << " A (" << farthest->mLabel
+                   << ")" << std::endl;
    }
    catch (const std::exception& e)
    {

@@ -1,5 +1,6 @@
 #include "app/SolutionComparison.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -92,15 +93,62 @@ double DistanceToOrbit(const UnitCell& cell, const Frac& p, const std::vector<Fr
    return std::sqrt(best);
 }
 
-std::map<std::string, Frac> PositionsByLabel(const std::vector<LabelledPosition>& atoms,
-                                             const char* which)
+// Kuhn's augmenting paths: can row r be given a column within the threshold, moving earlier
+// rows to other columns?
+bool Augment(const std::vector<std::vector<double>>& d, double threshold, size_t r,
+             std::vector<bool>& seen, std::vector<long>& rowOfColumn)
 {
-   std::map<std::string, Frac> byLabel;
-   for (const LabelledPosition& a : atoms)
-      if (!byLabel.emplace(a.mLabel, Frac{{a.mX, a.mY, a.mZ}}).second)
-         throw std::invalid_argument(std::string("the ") + which +
-                                     " structure has two atoms labelled \"" + a.mLabel + "\"");
-   return byLabel;
+   for (size_t c = 0; c < d.size(); ++c)
+   {
+      if (d[r][c] > threshold || seen[c])
+         continue;
+      seen[c] = true;
+      if (rowOfColumn[c] < 0 || Augment(d, threshold, rowOfColumn[c], seen, rowOfColumn))
+      {
+         rowOfColumn[c] = static_cast<long>(r);
+         return true;
+      }
+   }
+   return false;
+}
+
+// The one-to-one assignment of rows to columns of the square matrix whose largest entry is
+// smallest: the column of each row.
+std::vector<size_t> BottleneckAssignment(const std::vector<std::vector<double>>& d)
+{
+   std::vector<double> values;
+   for (const std::vector<double>& row : d)
+      values.insert(values.end(), row.begin(), row.end());
+   std::sort(values.begin(), values.end());
+   values.erase(std::unique(values.begin(), values.end()), values.end());
+   std::vector<long> rowOfColumn;
+   auto matchesAll = [&](double threshold)
+   {
+      rowOfColumn.assign(d.size(), -1);
+      for (size_t r = 0; r < d.size(); ++r)
+      {
+         std::vector<bool> seen(d.size(), false);
+         if (!Augment(d, threshold, r, seen, rowOfColumn))
+            return false;
+      }
+      return true;
+   };
+   // Every threshold from the largest value on matches all rows.
+   size_t lo = 0, hi = values.empty() ? 0 : values.size() - 1;
+   while (lo < hi)
+   {
+      const size_t mid = (lo + hi) / 2;
+      if (matchesAll(values[mid]))
+         hi = mid;
+      else
+         lo = mid + 1;
+   }
+   std::vector<size_t> columnOfRow(d.size());
+   if (!values.empty())
+      matchesAll(values[lo]);
+   for (size_t c = 0; c < d.size(); ++c)
+      columnOfRow[rowOfColumn[c]] = c;
+   return columnOfRow;
 }
 
 std::string FractionText(float x)
@@ -129,7 +177,8 @@ std::vector<LabelledPosition> GetLabelledPositions(const Crystal& crystal)
             label = scatterer.GetName();
          else
             label = scatterer.GetName() + "#" + std::to_string(i);
-         atoms.push_back({label, comps(i).mX, comps(i).mY, comps(i).mZ});
+         atoms.push_back(
+             {label, comps(i).mpScattPow->GetSymbol(), comps(i).mX, comps(i).mY, comps(i).mZ});
       }
    }
    return atoms;
@@ -173,40 +222,66 @@ std::string OriginChoiceText(const OriginChoice& choice)
 StructureComparison CompareStructures(const Crystal& published, const Crystal& solution)
 {
    const std::vector<LabelledPosition> solved = GetLabelledPositions(solution);
-   const std::map<std::string, Frac> reference =
-       PositionsByLabel(GetLabelledPositions(published), "published");
-   PositionsByLabel(solved, "solved");
-
+   const std::vector<LabelledPosition> reference = GetLabelledPositions(published);
+   // The atoms of each element, by their index in the lists.
+   std::map<std::string, std::pair<std::vector<size_t>, std::vector<size_t>>> elements;
+   for (size_t i = 0; i < solved.size(); ++i)
+      elements[solved[i].mSymbol].first.push_back(i);
+   for (size_t j = 0; j < reference.size(); ++j)
+      elements[reference[j].mSymbol].second.push_back(j);
+   for (const auto& [symbol, atoms] : elements)
+      if (atoms.first.size() != atoms.second.size())
+         throw std::invalid_argument("the solution has " + std::to_string(atoms.first.size()) +
+                                     " atoms of " + symbol + ", the published structure " +
+                                     std::to_string(atoms.second.size()));
    std::vector<std::vector<Frac>> orbits;
-   for (const LabelledPosition& atom : solved)
-   {
-      const auto found = reference.find(atom.mLabel);
-      if (found == reference.end())
-         throw std::invalid_argument("the published structure has no atom labelled \"" +
-                                     atom.mLabel + "\"");
-      const Frac& p = found->second;
-      orbits.push_back(Orbit(published.GetSpaceGroup(), p.mX[0], p.mX[1], p.mX[2]));
-   }
+   for (const LabelledPosition& p : reference)
+      orbits.push_back(Orbit(published.GetSpaceGroup(), p.mX, p.mY, p.mZ));
 
    StructureComparison best;
-   best.mMaxDistance = std::numeric_limits<float>::max();
+   double bestSum = 0;
+   bool first = true;
    for (const OriginChoice& choice : GetAllowedOriginChoices(published.GetSpaceGroup()))
    {
       StructureComparison trial;
       trial.mOrigin = choice;
-      for (size_t i = 0; i < solved.size(); ++i)
+      trial.mvAtom.resize(solved.size());
+      double sum = 0;
+      for (const auto& [symbol, atoms] : elements)
       {
-         const Frac p = Apply(choice, Frac{{solved[i].mX, solved[i].mY, solved[i].mZ}});
-         const float d = static_cast<float>(DistanceToOrbit(published, p, orbits[i]));
-         trial.mvAtom.push_back({solved[i].mLabel, d});
-         if (trial.mMaxLabel.empty() || d > trial.mMaxDistance)
+         const std::vector<size_t>& rows = atoms.first;
+         const std::vector<size_t>& columns = atoms.second;
+         std::vector<std::vector<double>> d(rows.size(), std::vector<double>(columns.size()));
+         for (size_t r = 0; r < rows.size(); ++r)
          {
-            trial.mMaxDistance = d;
-            trial.mMaxLabel = solved[i].mLabel;
+            const LabelledPosition& s = solved[rows[r]];
+            const Frac p = Apply(choice, Frac{{s.mX, s.mY, s.mZ}});
+            for (size_t c = 0; c < columns.size(); ++c)
+               d[r][c] = DistanceToOrbit(published, p, orbits[columns[c]]);
+         }
+         const std::vector<size_t> assigned = BottleneckAssignment(d);
+         for (size_t r = 0; r < rows.size(); ++r)
+         {
+            const double distance = d[r][assigned[r]];
+            sum += distance;
+            trial.mvAtom[rows[r]] = {solved[rows[r]].mLabel, symbol,
+                                     reference[columns[assigned[r]]].mLabel,
+                                     static_cast<float>(distance)};
          }
       }
-      if (trial.mMaxDistance < best.mMaxDistance)
+      for (const AtomDistance& a : trial.mvAtom)
+         if (trial.mMaxLabel.empty() || a.mDistance > trial.mMaxDistance)
+         {
+            trial.mMaxDistance = a.mDistance;
+            trial.mMaxLabel = a.mLabel;
+         }
+      if (first || trial.mMaxDistance < best.mMaxDistance ||
+          (trial.mMaxDistance == best.mMaxDistance && sum < bestSum))
+      {
          best = trial;
+         bestSum = sum;
+         first = false;
+      }
    }
    return best;
 }

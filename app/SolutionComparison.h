@@ -14,6 +14,7 @@ class SpaceGroup;
 struct LabelledPosition
 {
    std::string mLabel;
+   std::string mSymbol;          // of the element
    float mX = 0, mY = 0, mZ = 0; // fractional
 };
 
@@ -42,7 +43,9 @@ std::string OriginChoiceText(const OriginChoice& choice);
 struct AtomDistance
 {
    std::string mLabel;
-   float mDistance = 0; // A
+   std::string mSymbol;
+   std::string mPublishedLabel; // of the published atom it was matched with
+   float mDistance = 0;         // A
 };
 
 struct StructureComparison
@@ -54,11 +57,12 @@ struct StructureComparison
    std::string mMaxLabel;
 };
 
-// How far each atom of the solution lies from the published atom of the same label (A, in the
-// published cell), modulo the published crystal's symmetry and lattice translations, under the
-// allowed origin choice that brings the farthest atom closest. Labels must be unique in each
-// crystal, and every label of the solution must be in the published one: VarnexException
-// otherwise.
+// How far each atom of the solution lies from a published atom of the same element (A, in the
+// published cell), modulo the published crystal's symmetry and lattice translations. Atoms of one
+// element may trade places (a search moves atoms and swaps them), so each element's atoms are
+// matched one to one so that the farthest lies closest; the allowed origin choice is the one
+// that brings the farthest atom of all closest. Both crystals must hold as many atoms of each
+// element: std::invalid_argument otherwise.
 StructureComparison CompareStructures(const Crystal& published, const Crystal& solution);
 
 } // namespace Varnex

@@ -94,6 +94,7 @@ TEST(SolutionComparison, FindsTheOriginShiftAndSymmetryCopiesOfEachAtom)
    for (int i = 0; i < 4; ++i)
    {
       EXPECT_EQ(kAnglesite[i].mLabel, result.mvAtom[i].mLabel);
+      EXPECT_EQ(kAnglesite[i].mLabel, result.mvAtom[i].mPublishedLabel);
       EXPECT_NEAR(0, result.mvAtom[i].mDistance, 2e-4) << kAnglesite[i].mLabel;
    }
    EXPECT_NEAR(0.05, result.mvAtom[4].mDistance, 2e-4);
@@ -139,6 +140,7 @@ TEST(SolutionComparison, MoleculeAtomsAreLabelledByTheirNamesAndDummiesLeftOut)
    const std::vector<LabelledPosition> atoms = GetLabelledPositions(crystal);
    ASSERT_EQ(3u, atoms.size());
    EXPECT_EQ("Ow", atoms[0].mLabel);
+   EXPECT_EQ("C", atoms[1].mSymbol);
    EXPECT_EQ("C1", atoms[1].mLabel);
    EXPECT_EQ("O1", atoms[2].mLabel);
    EXPECT_NEAR(0.2f, atoms[0].mY, 1e-6);
@@ -147,15 +149,41 @@ TEST(SolutionComparison, MoleculeAtomsAreLabelledByTheirNamesAndDummiesLeftOut)
    EXPECT_NEAR(0.5f + 0.05f, atoms[2].mZ, 1e-5);
 }
 
-TEST(SolutionComparison, RefusesLabelsItCannotMatch)
+TEST(SolutionComparison, AtomsOfOneElementMayTradePlaces)
 {
    std::unique_ptr<Crystal> published(MakeAnglesite(kAnglesite));
-   Site renamed[5];
-   std::copy(std::begin(kAnglesite), std::end(kAnglesite), renamed);
-   renamed[2].mLabel = "O9";
-   std::unique_ptr<Crystal> unknown(MakeAnglesite(renamed));
-   EXPECT_THROW(CompareStructures(*published, *unknown), std::invalid_argument);
-   renamed[2].mLabel = "O2";
-   std::unique_ptr<Crystal> twice(MakeAnglesite(renamed));
-   EXPECT_THROW(CompareStructures(*published, *twice), std::invalid_argument);
+   // O1 and O2 swapped, and O3 renamed: each O is matched with the published O nearest to it.
+   Site swapped[5];
+   std::copy(std::begin(kAnglesite), std::end(kAnglesite), swapped);
+   std::swap(swapped[2].mLabel, swapped[3].mLabel);
+   swapped[4].mLabel = "Ox";
+   std::unique_ptr<Crystal> solution(MakeAnglesite(swapped));
+   const StructureComparison result = CompareStructures(*published, *solution);
+   EXPECT_NEAR(0, result.mMaxDistance, 2e-4);
+   ASSERT_EQ(5u, result.mvAtom.size());
+   EXPECT_EQ("O2", result.mvAtom[2].mLabel);
+   EXPECT_EQ("O1", result.mvAtom[2].mPublishedLabel);
+   EXPECT_EQ("O1", result.mvAtom[3].mLabel);
+   EXPECT_EQ("O2", result.mvAtom[3].mPublishedLabel);
+   EXPECT_EQ("O3", result.mvAtom[4].mPublishedLabel);
+
+   // One published O far from every solved one: the matching is one to one, so two solved O
+   // atoms on one published site leave the third site unmatched.
+   Site crowded[5];
+   std::copy(std::begin(kAnglesite), std::end(kAnglesite), crowded);
+   crowded[3].mX = crowded[2].mX;
+   crowded[3].mZ = crowded[2].mZ;
+   std::unique_ptr<Crystal> twice(MakeAnglesite(crowded));
+   const StructureComparison doubled = CompareStructures(*published, *twice);
+   EXPECT_GT(doubled.mMaxDistance, 0.5f);
+}
+
+TEST(SolutionComparison, RefusesCrystalsWithOtherAtoms)
+{
+   std::unique_ptr<Crystal> published(MakeAnglesite(kAnglesite));
+   Site changed[5];
+   std::copy(std::begin(kAnglesite), std::end(kAnglesite), changed);
+   changed[1].mSymbol = "O";
+   std::unique_ptr<Crystal> solution(MakeAnglesite(changed));
+   EXPECT_THROW(CompareStructures(*published, *solution), std::invalid_argument);
 }
