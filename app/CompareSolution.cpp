@@ -9,6 +9,7 @@
 #include "app/SolutionComparison.h"
 #include "app/TarkelMain.h"
 #include "crystal/Crystal.h"
+#include "diffraction/PowderPattern.h"
 #include "optim/OptimizationObj.h"
 #include "xml/EnvironmentFile.h"
 
@@ -33,6 +34,7 @@ void PrintFigures(const char* what, const SolutionFigures& figures)
 SolutionFigures LoadAndMeasure(const std::string& fileName)
 {
    const long firstCrystal = gAllCrystals.GetNb();
+   const long firstPattern = gAllPowderPatterns.GetNb();
    const long firstOptimizer = gAllOptimizationObjs.GetNb();
    const XMLLoadResult result = XMLCrystFileLoadAll(fileName);
    if (!result.IsOk())
@@ -42,6 +44,11 @@ SolutionFigures LoadAndMeasure(const std::string& fileName)
    {
       figures.mHasCost = true;
       figures.mCost = gAllOptimizationObjs.GetObject(firstOptimizer).OverallCost();
+   }
+   if (gAllPowderPatterns.GetNb() > firstPattern)
+   {
+      figures.mHasRwp = true;
+      figures.mRwp = gAllPowderPatterns.GetObject(firstPattern).GetRw();
    }
    if (gAllCrystals.GetNb() > firstCrystal)
       figures.mpCrystal = &gAllCrystals.GetObject(firstCrystal);

@@ -1,11 +1,21 @@
 #include "app/PatternSimulation.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <exception>
+#include <iostream>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
+#include "app/TarkelMain.h"
+#include "core/SaveAll.h"
+#include "optim/OptimizationObj.h"
+#include "xml/EnvironmentFile.h"
+
 #include "core/Random.h"
-#include "core/VarnexException.h"
 #include "crystal/Crystal.h"
 #include "diffraction/PowderPattern.h"
 #include "molecule/Molecule.h"
@@ -40,7 +50,7 @@ void SimulatePowderPattern(PowderPattern& pattern, float peakCounts)
 {
    const long nbPoint = pattern.GetNbPoint();
    if (nbPoint == 0)
-      throw VarnexException("SimulatePowderPattern(): the pattern has no points");
+      throw std::invalid_argument("SimulatePowderPattern(): the pattern has no points");
    if (pattern.GetPowderPatternObs().GetNbElement() != nbPoint)
    {
       CrystVector<float> ones(nbPoint);
@@ -59,7 +69,8 @@ void SimulatePowderPattern(PowderPattern& pattern, float peakCounts)
    }
    const double highest = *std::max_element(scaled.begin(), scaled.end());
    if (!(highest > 0))
-      throw VarnexException("SimulatePowderPattern(): the pattern has no diffraction to simulate");
+      throw std::invalid_argument(
+          "SimulatePowderPattern(): the pattern has no diffraction to simulate");
    const double scale = peakCounts / highest;
    CrystVector<float> counts(nbPoint);
    for (long i = 0; i < nbPoint; ++i)
@@ -92,6 +103,108 @@ void RandomizeMoleculeOrientations(Crystal& crystal)
       for (int i = 0; i < 4; ++i)
          molecule->GetPar(values[i])->SetValue(static_cast<float>(q[i]));
    }
+}
+
+namespace
+{
+void PrintSimulationUsage()
+{
+   std::cout << "usage: simulate_pattern [--seed N] [--peak COUNTS] [--points N] published.xml "
+                "example.xml"
+             << std::endl
+             << "   simulates the observed data of the first powder pattern of published.xml from"
+             << std::endl
+             << "   its components (the phases scaled to COUNTS at their highest point, default"
+             << std::endl
+             << "   20000, Poisson noise from seed N, default 1), saves it, and saves the same"
+             << std::endl
+             << "   environment with every optimised parameter scattered as example.xml"
+             << std::endl;
+}
+
+// The whole text must be the number.
+bool ReadNumber(const char* text, double& value)
+{
+   char* end = nullptr;
+   value = std::strtod(text, &end);
+   return end != text && *end == '\0' && std::isfinite(value);
+}
+
+void Save(const std::string& fileName)
+{
+   if (!XMLCrystFileSaveAll(fileName))
+      throw std::runtime_error("could not write \"" + fileName + "\"");
+}
+} // namespace
+
+int SimulatePatternMain(int argc, const char* const* argv)
+{
+   std::setlocale(LC_NUMERIC, "C");
+   double seed = 1, peak = 20000, points = 0;
+   std::vector<std::string> files;
+   for (int i = 1; i < argc; ++i)
+   {
+      const std::string arg = argv[i];
+      double* value = arg == "--seed"     ? &seed
+                      : arg == "--peak"   ? &peak
+                      : arg == "--points" ? &points
+                                          : nullptr;
+      if (value != nullptr)
+      {
+         if (i + 1 >= argc || !ReadNumber(argv[i + 1], *value) || *value < 0)
+         {
+            PrintSimulationUsage();
+            return 1;
+         }
+         ++i;
+      }
+      else if (!arg.empty() && arg[0] == '-')
+      {
+         PrintSimulationUsage();
+         return 1;
+      }
+      else
+         files.push_back(arg);
+   }
+   if (files.size() != 2 || !(peak > 0))
+   {
+      PrintSimulationUsage();
+      return 1;
+   }
+   int code = 0;
+   try
+   {
+      SeedRandom(static_cast<unsigned int>(seed));
+      const long firstPattern = gAllPowderPatterns.GetNb();
+      const XMLLoadResult result = XMLCrystFileLoadAll(files[0]);
+      if (!result.IsOk())
+         throw std::runtime_error("cannot load \"" + files[0] + "\": " + result.GetMessage());
+      if (gAllPowderPatterns.GetNb() <= firstPattern)
+         throw std::runtime_error("\"" + files[0] + "\" holds no powder pattern");
+      PowderPattern& pattern = gAllPowderPatterns.GetObject(firstPattern);
+      if (points > 0)
+         pattern.SetPowderPatternPar(pattern.GetTThetaMin(), pattern.GetTThetaStep(),
+                                     static_cast<unsigned int>(points));
+      SimulatePowderPattern(pattern, static_cast<float>(peak));
+      std::cout << "Simulated " << pattern.GetNbPoint()
+                << " points; the published structure has Rwp " << pattern.GetRw();
+      if (gAllOptimizationObjs.GetNb() > 0)
+         std::cout << " and cost " << gAllOptimizationObjs.GetObject(0).OverallCost();
+      std::cout << std::endl;
+      Save(files[0]);
+      for (long i = 0; i < gAllOptimizationObjs.GetNb(); ++i)
+         gAllOptimizationObjs.GetObject(i).RandomStart();
+      for (long i = 0; i < gAllCrystals.GetNb(); ++i)
+         RandomizeMoleculeOrientations(gAllCrystals.GetObject(i));
+      Save(files[1]);
+   }
+   catch (const std::exception& e)
+   {
+      std::cout << "simulate_pattern: " << e.what() << std::endl;
+      code = 2;
+   }
+   DeleteEnvironment();
+   return code;
 }
 
 } // namespace Varnex

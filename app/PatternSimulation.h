@@ -25,6 +25,14 @@ void SimulatePowderPattern(PowderPattern& pattern, float peakCounts);
 // Turns every molecule of the crystal to an orientation drawn uniformly over all rotations.
 void RandomizeMoleculeOrientations(Crystal& crystal);
 
+// The program "simulate_pattern [--seed N] [--peak COUNTS] [--points N] published.xml
+// example.xml", which made the examples: loads the published structure's environment file,
+// simulates the observed data of its first powder pattern (on N points when given, else on its
+// present grid), saves the file again, then scatters the free parameters of every optimisation
+// object and the orientations of the molecules and saves that as the example. Exit code 0 when
+// both files are written, 1 for the usage text, 2 on failure.
+int SimulatePatternMain(int argc, const char* const* argv);
+
 } // namespace Varnex
 
 #endif

@@ -1,0 +1,6 @@
+#include "app/PatternSimulation.h"
+
+int main(int argc, char** argv)
+{
+   return Varnex::SimulatePatternMain(argc, argv);
+}
