@@ -4,6 +4,7 @@
 #include <exception>
 #include <iomanip>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 
 #include "app/SolutionComparison.h"
@@ -39,6 +40,9 @@ SolutionFigures LoadAndMeasure(const std::string& fileName)
    const XMLLoadResult result = XMLCrystFileLoadAll(fileName);
    if (!result.IsOk())
       throw std::runtime_error("cannot load \"" + fileName + "\": " + result.GetMessage());
+   // A pattern computes nothing before its phases have made their reflection lists.
+   for (long i = firstPattern; i < gAllPowderPatterns.GetNb(); ++i)
+      gAllPowderPatterns.GetObject(i).Prepare();
    SolutionFigures figures;
    if (gAllOptimizationObjs.GetNb() > firstOptimizer)
    {
@@ -67,6 +71,10 @@ int CompareSolutionMain(int argc, const char* const* argv)
       return 1;
    }
    int code = 0;
+   // What loading and computing report (space groups, reflection lists) is kept apart and shown
+   // only when something fails.
+   std::ostringstream chatter;
+   std::streambuf* const console = std::cout.rdbuf(chatter.rdbuf());
    try
    {
       const SolutionFigures published = LoadAndMeasure(argv[1]);
@@ -75,6 +83,7 @@ int CompareSolutionMain(int argc, const char* const* argv)
          throw std::runtime_error("both files must hold a crystal");
       const StructureComparison comparison =
           CompareStructures(*published.mpCrystal, *solution.mpCrystal);
+      std::cout.rdbuf(console);
       PrintFigures("Published structure:", published);
       PrintFigures("Solution:           ", solution);
       std::cout << "Origin of the solution: " << OriginChoiceText(comparison.mOrigin) << std::endl
@@ -104,10 +113,13 @@ int CompareSolutionMain(int argc, const char* const* argv)
    }
    catch (const std::exception& e)
    {
-      std::cout << "compare_solution: " << e.what() << std::endl;
+      std::cout.rdbuf(console);
+      std::cout << chatter.str() << "compare_solution: " << e.what() << std::endl;
       code = 2;
    }
+   std::cout.rdbuf(chatter.rdbuf());
    DeleteEnvironment();
+   std::cout.rdbuf(console);
    return code;
 }
 

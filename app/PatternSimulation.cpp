@@ -186,10 +186,13 @@ int SimulatePatternMain(int argc, const char* const* argv)
          pattern.SetPowderPatternPar(pattern.GetTThetaMin(), pattern.GetTThetaStep(),
                                      static_cast<unsigned int>(points));
       SimulatePowderPattern(pattern, static_cast<float>(peak));
+      const float rwp = pattern.GetRw();
+      const bool hasCost = gAllOptimizationObjs.GetNb() > 0;
+      const float cost = hasCost ? gAllOptimizationObjs.GetObject(0).OverallCost() : 0.f;
       std::cout << "Simulated " << pattern.GetNbPoint()
-                << " points; the published structure has Rwp " << pattern.GetRw();
-      if (gAllOptimizationObjs.GetNb() > 0)
-         std::cout << " and cost " << gAllOptimizationObjs.GetObject(0).OverallCost();
+                << " points; the published structure has Rwp " << rwp;
+      if (hasCost)
+         std::cout << " and cost " << cost;
       std::cout << std::endl;
       Save(files[0]);
       for (long i = 0; i < gAllOptimizationObjs.GetNb(); ++i)

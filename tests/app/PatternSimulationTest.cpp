@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
 
+#include "app/CompareSolution.h"
 #include "app/PatternSimulation.h"
+#include "app/SolutionComparison.h"
+#include "app/TarkelMain.h"
 #include "core/Random.h"
 #include "crystal/Atom.h"
 #include "crystal/Crystal.h"
@@ -122,4 +128,86 @@ TEST(PatternSimulation, MoleculeOrientationsAreUniformOverTheRotations)
       EXPECT_NEAR(0, mean[k], 5 * std::sqrt(1.0 / 3 / n)) << k;
       EXPECT_NEAR(1.0 / 3, square[k], 5 * std::sqrt(4.0 / 45 / n)) << k;
    }
+}
+
+namespace
+{
+struct Outcome
+{
+   int mCode;
+   std::string mOutput;
+};
+
+Outcome Simulate(const std::vector<std::string>& arguments)
+{
+   std::vector<const char*> argv{"simulate_pattern"};
+   for (const std::string& a : arguments)
+      argv.push_back(a.c_str());
+   VarnexTest::CoutCapture out;
+   const int code = SimulatePatternMain(static_cast<int>(argv.size()), argv.data());
+   return {code, out.str()};
+}
+
+// The file without its first line, which holds the date of writing.
+std::string WithoutDate(const std::string& fileName)
+{
+   const std::string text = VarnexTest::ReadFile(fileName);
+   return text.substr(text.find('\n'));
+}
+
+const std::string kRecipe = std::string(VARNEX_TEST_DATA_DIR) + "/app/simulation-recipe.xml";
+} // namespace
+
+// A published NaCl crystal with a pattern of no points: the published file gains the asked
+// number of simulated points, the start has its atoms moved, and the same seed makes the same
+// files again.
+TEST(SimulatePatternProgram, SimulatesThePublishedFileAndScattersTheStart)
+{
+   VarnexTest::TempDir dir;
+   std::filesystem::copy_file(kRecipe, "published.xml");
+   std::filesystem::copy_file(kRecipe, "again.xml");
+   const Outcome o = Simulate({"--seed", "3", "--points", "401", "published.xml", "start.xml"});
+   ASSERT_EQ(0, o.mCode) << o.mOutput;
+   EXPECT_NE(std::string::npos, o.mOutput.find("Simulated 401 points; the published structure has "
+                                               "Rwp "))
+       << o.mOutput;
+
+   {
+      VarnexTest::CoutCapture quiet;
+      const SolutionFigures published = LoadAndMeasure("published.xml");
+      const SolutionFigures start = LoadAndMeasure("start.xml");
+      ASSERT_EQ(2, gAllPowderPatterns.GetNb());
+      const PowderPattern& pattern = gAllPowderPatterns.GetObject(0);
+      EXPECT_EQ(401u, pattern.GetNbPoint());
+      EXPECT_NEAR(20 * kDeg, pattern.GetTThetaMin(), 1e-6);
+      EXPECT_NEAR(0.1f * kDeg, pattern.GetTThetaStep(), 1e-7);
+      // Poisson noise only: the published structure fits to the noise, the start does not.
+      EXPECT_LT(published.mRwp, 0.1f);
+      EXPECT_GT(start.mRwp, 2 * published.mRwp);
+      EXPECT_GT(CompareStructures(*published.mpCrystal, *start.mpCrystal).mMaxDistance, 0.2f);
+      DeleteEnvironment();
+   }
+   ASSERT_EQ(0, Simulate({"--seed", "3", "--points", "401", "again.xml", "again-start.xml"}).mCode);
+   EXPECT_EQ(WithoutDate("published.xml"), WithoutDate("again.xml"));
+   EXPECT_EQ(WithoutDate("start.xml"), WithoutDate("again-start.xml"));
+}
+
+TEST(SimulatePatternProgram, UsageAndFailures)
+{
+   VarnexTest::TempDir dir;
+   for (const std::vector<std::string>& args : {std::vector<std::string>{"only.xml"},
+                                                {"--peak", "many", "a.xml", "b.xml"},
+                                                {"--points", "-3", "a.xml", "b.xml"},
+                                                {"--seed"},
+                                                {"-x", "a.xml", "b.xml"}})
+   {
+      const Outcome o = Simulate(args);
+      EXPECT_EQ(1, o.mCode) << args[0];
+      EXPECT_EQ(0u, o.mOutput.find("usage: simulate_pattern")) << o.mOutput;
+   }
+   const Outcome missing = Simulate({"absent.xml", "start.xml"});
+   EXPECT_EQ(2, missing.mCode);
+   EXPECT_NE(std::string::npos,
+             missing.mOutput.find("simulate_pattern: cannot load \"absent.xml\""));
+   EXPECT_FALSE(std::filesystem::exists("start.xml"));
 }
