@@ -13,8 +13,10 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVARNEX_SANITIZE=ON -DVARNEX_BUILD_BENCH=OFF
 cmake --build build/asan -j "$jobs"
+# The shipped examples' solutions (label "example") run in the normal build only: under the
+# sanitizers they would take minutes and test nothing the other tests do not.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+  ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE example
 
 # The crystal tests' expected CIF files, read back by gemmi and cctbx where those are installed.
 if /usr/bin/python3 -c 'import gemmi, iotbx.cif' 2>/dev/null; then
