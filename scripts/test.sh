@@ -13,8 +13,8 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVARNEX_SANITIZE=ON -DVARNEX_BUILD_BENCH=OFF
 cmake --build build/asan -j "$jobs"
-# The shipped examples' solutions (label "example") run in the normal build only: under the
-# sanitizers they would take minutes and test nothing the other tests do not.
+# The example solutions (label "example") take seconds in the normal build but minutes here; a
+# short run of an example in the app tests takes the same road under the sanitizers.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE example
 

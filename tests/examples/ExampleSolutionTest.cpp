@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <string>
-#include <sys/wait.h>
 
 #include "app/CompareSolution.h"
 #include "app/SolutionComparison.h"
 #include "app/TarkelMain.h"
+#include "support/ProgramRun.h"
 #include "support/TestSupport.h"
 
 using namespace Varnex;
@@ -14,19 +14,6 @@ using namespace Varnex;
 namespace
 {
 const std::string kExamples = VARNEX_EXAMPLES_DIR;
-
-// Runs the real program as a batch job would, quietly; returns its exit code.
-int RunTarkel(const std::string& arguments, std::string& output)
-{
-   const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY " + std::string(TARKEL_BINARY) +
-                               " " + arguments + " 2>&1";
-   FILE* pipe = popen(command.c_str(), "r");
-   char buffer[4096];
-   while (pipe != nullptr && fgets(buffer, sizeof(buffer), pipe) != nullptr)
-      output += buffer;
-   const int status = pipe != nullptr ? pclose(pipe) : -1;
-   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 struct ExampleRun
 {
@@ -39,12 +26,10 @@ struct ExampleRun
 ExampleRun SolveExample(const std::string& name, long nbTrial)
 {
    ExampleRun run;
-   std::string output;
-   const int code =
-       RunTarkel("--nogui --silent -i " + kExamples + "/" + name + ".xml --randomize -n " +
-                     std::to_string(nbTrial) + " -o solved.xml",
-                 output);
-   EXPECT_EQ(0, code) << output;
+   const TarkelTest::ProgramOutcome solved = TarkelTest::RunProgram(
+       TARKEL_BINARY, "--nogui --silent -i " + kExamples + "/" + name + ".xml --randomize -n " +
+                          std::to_string(nbTrial) + " -o solved.xml");
+   EXPECT_EQ(0, solved.mExitCode) << solved.mOutput;
    VarnexTest::CoutCapture quiet;
    run.mPublished = LoadAndMeasure(kExamples + "/" + name + "-published.xml");
    run.mStart = LoadAndMeasure(kExamples + "/" + name + ".xml");
