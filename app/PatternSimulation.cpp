@@ -11,14 +11,13 @@
 #include <vector>
 
 #include "app/TarkelMain.h"
-#include "core/SaveAll.h"
-#include "optim/OptimizationObj.h"
-#include "xml/EnvironmentFile.h"
-
 #include "core/Random.h"
+#include "core/SaveAll.h"
 #include "crystal/Crystal.h"
 #include "diffraction/PowderPattern.h"
 #include "molecule/Molecule.h"
+#include "optim/OptimizationObj.h"
+#include "xml/EnvironmentFile.h"
 
 namespace Varnex
 {
