@@ -12,8 +12,9 @@ public:
    virtual ~ModelWindow() = default;
    // Reads the model's current values; refreshes at once on the main thread, else posts an update.
    virtual void SyncFromModel() = 0;
-   // Disabled while the model object is being optimised.
-   virtual void Enable(bool enable) = 0;
+   // Disabled while the model object is being optimised. Called from whichever thread optimises:
+   // the window never touches its controls here, it applies the change on its own (main) thread.
+   virtual void RequestEnable(bool enable) = 0;
    // The model object is going away: the window must no longer call back into it.
    virtual void Detach() = 0;
 };

@@ -124,7 +124,7 @@ void RefinableObj::BeginOptimization(bool allowApproximations, bool)
    for (long i = 0; i < mSubObjRegistry.GetNb(); ++i)
       mSubObjRegistry.GetObject(i).BeginOptimization(allowApproximations, false);
    if (mpWXWindow != nullptr)
-      mpWXWindow->Enable(false);
+      mpWXWindow->RequestEnable(false);
 }
 
 void RefinableObj::EndOptimization()
@@ -137,7 +137,7 @@ void RefinableObj::EndOptimization()
    for (long i = 0; i < mSubObjRegistry.GetNb(); ++i)
       mSubObjRegistry.GetObject(i).EndOptimization();
    if (mpWXWindow != nullptr)
-      mpWXWindow->Enable(true);
+      mpWXWindow->RequestEnable(true);
 }
 
 float RefinableObj::GetLogLikelihood() const

@@ -116,7 +116,7 @@ class FakeMonteCarloWindow : public Varnex::MonteCarloWindow
 {
 public:
    void SyncFromModel() override { ++mNbSync; }
-   void Enable(bool) override {}
+   void RequestEnable(bool) override {}
    void Detach() override { mDetached = true; }
    void AddOptimizedObjectLine(Varnex::RefinableObj& obj) override
    {

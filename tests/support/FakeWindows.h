@@ -26,7 +26,7 @@ public:
          mForgetMe();
    }
    void SyncFromModel() override { ++mNbSync; }
-   void Enable(bool enable) override { mEnabled = enable; }
+   void RequestEnable(bool enable) override { mEnabled = enable; }
    void Detach() override { mDetached = true; }
    void Add(Varnex::ModelWindow* child) override { mChildren.push_back(child); }
    void Remove(Varnex::ModelWindow* child) override
