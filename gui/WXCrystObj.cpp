@@ -76,7 +76,7 @@ void WXCrystObj::ForgetChild(WXCrystObjBasic* child)
    mChildren.Remove(child);
 }
 
-bool WXCrystObj::Layout()
+void WXCrystObj::FitToChildren()
 {
    if (mpNameField != nullptr)
    {
@@ -93,22 +93,40 @@ bool WXCrystObj::Layout()
    mpTopSizer->Layout();
    mpTopSizer->Fit(this);
    RefreshControls();
-   wxWindow* parent = GetParent();
-   if (auto* owner = dynamic_cast<WXCrystObj*>(parent))
+}
+
+bool WXCrystObj::Layout()
+{
+   // Fitting a window resizes it, and the toolkit lays out a resized window again: that
+   // nested call only arranges the window's own sizer.
+   static bool isClimbing = false;
+   if (isClimbing)
+      return wxPanel::Layout();
+   isClimbing = true;
+   WXCrystObj* window = this;
+   while (true)
    {
-      if (owner->mpSizer->GetItem(this) != nullptr)
-         owner->mpSizer->SetItemMinSize(this, GetSize());
-      owner->Layout();
+      window->FitToChildren();
+      wxWindow* parent = window->GetParent();
+      auto* owner = dynamic_cast<WXCrystObj*>(parent);
+      if (owner == nullptr)
+      {
+         if (parent != nullptr && parent->GetSizer() != nullptr &&
+             parent->GetSizer()->GetItem(window) != nullptr)
+         {
+            parent->GetSizer()->SetItemMinSize(window, window->GetSize());
+            parent->Layout();
+            if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(parent))
+               scrolled->FitInside();
+         }
+         break;
+      }
+      if (owner->mpSizer->GetItem(window) != nullptr)
+         owner->mpSizer->SetItemMinSize(window, window->GetSize());
+      window = owner;
    }
-   else if (parent != nullptr && parent->GetSizer() != nullptr &&
-            parent->GetSizer()->GetItem(this) != nullptr)
-   {
-      parent->GetSizer()->SetItemMinSize(this, GetSize());
-      parent->Layout();
-      if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(parent))
-         scrolled->FitInside();
-   }
-   return wxPanel::Layout();
+   isClimbing = false;
+   return true;
 }
 
 WXCrystMenuBar::WXCrystMenuBar(wxWindow* parent)

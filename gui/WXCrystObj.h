@@ -28,6 +28,7 @@ public:
    void SyncFromModel() override;
    // The name field first, then every child in list order.
    void RefreshControls() override;
+   // Fits this window, then every enclosing window up to the page that holds them.
    bool Layout() override;
    // Called when the user commits a name field of this window; true when the id was handled.
    virtual bool OnNameChanged(int fieldId) = 0;
@@ -42,6 +43,9 @@ public:
    bool IsExpanded() const { return mIsExpanded; }
 
 protected:
+   // Gives every child its size in the column and fits this window around them.
+   virtual void FitToChildren();
+
    wxBoxSizer* mpTopSizer;
    wxBoxSizer* mpSizer;
    WXFieldName* mpNameField = nullptr;

@@ -92,15 +92,11 @@ void WXRefinableObj::RefreshControls()
    WXCrystObj::RefreshControls();
 }
 
-bool WXRefinableObj::Layout()
+void WXRefinableObj::FitToChildren()
 {
    if (mpMenuBar != nullptr)
-   {
       mpMenuBar->Layout();
-      if (mpSizer->GetItem(mpMenuBar) != nullptr)
-         mpSizer->SetItemMinSize(mpMenuBar, mpMenuBar->GetSize());
-   }
-   return WXCrystObj::Layout();
+   WXCrystObj::FitToChildren();
 }
 
 bool WXRefinableObj::OnNameChanged(int fieldId)

@@ -28,7 +28,6 @@ public:
    // posts one update-UI event (kIdUpdateUI) from any other, however often it is called.
    void SyncFromModel() override;
    void RefreshControls() override;
-   bool Layout() override;
    bool OnNameChanged(int fieldId) override;
    virtual void OnUpdateUIEvent(wxUpdateUIEvent& event);
 
@@ -49,6 +48,9 @@ public:
 
    // Adds the "Parameters" menu with "Fix all", "Unfix all" and "Randomize Configuration".
    void AddParametersMenu();
+
+protected:
+   void FitToChildren() override;
 
 private:
    RefinableObj* mpObj;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/image.h>
 
 #include "gui/InstallWindows.h"
@@ -47,7 +48,14 @@ int main(int argc, char** argv)
    wxSetAssertHandler(FailOnAssert);
    std::setlocale(LC_NUMERIC, "C");
    Varnex::InstallWindowFactories();
-   const int result = RUN_ALL_TESTS();
+   int result = 0;
+   {
+      // The tests run the loop themselves (PumpEvents); it must be the active one for the
+      // toolkit to map, paint and deliver anything.
+      wxEventLoop loop;
+      const wxEventLoopActivator activate(&loop);
+      result = RUN_ALL_TESTS();
+   }
    wxTheApp->OnExit();
    wxEntryCleanup();
    return result;
