@@ -8,6 +8,7 @@
 #include <wx/menu.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
+#include <wx/thread.h>
 
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
@@ -54,6 +55,7 @@ void WXCrystObj::SyncFromModel()
 
 void WXCrystObj::RefreshControls()
 {
+   wxASSERT_MSG(wxIsMainThread(), "controls are written on the main thread only");
    const GuiCacheLock lock(GuiCacheMutex());
    if (mpNameField != nullptr)
       mpNameField->RefreshControls();

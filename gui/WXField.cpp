@@ -60,6 +60,7 @@ wxTextCtrl* WXField::MakeTextControl(int width, bool editable, bool numeric)
 
 void WXField::WriteText(wxTextCtrl* control, const std::string& text)
 {
+   wxASSERT_MSG(wxIsMainThread(), "controls are written on the main thread only");
    mIsProgramWriting = true;
    control->ChangeValue(wxString::FromUTF8(text));
    mIsProgramWriting = false;

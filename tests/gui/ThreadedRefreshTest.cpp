@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include <wx/textctrl.h>
@@ -67,6 +68,26 @@ TEST_F(ThreadedRefresh, SyncFromAnotherThreadChangesNoControlUntilTheLoopRuns)
    obj.GetPar("x")->SetValue(0.5f);
    obj.UpdateDisplay();
    EXPECT_EQ(TextOf(field->GetValueBox()), "0.500000") << "on the main thread at once";
+
+   // The main thread refreshing while the worker syncs: what ThreadSanitizer watches.
+   std::atomic<bool> done{false};
+   std::thread busyWorker(
+      [&]
+      {
+         for (int i = 0; i <= 200; ++i)
+         {
+            obj.GetPar("x")->SetValue(i * 0.005f);
+            obj.SetName(i % 2 == 0 ? "even" : "odd");
+            obj.UpdateDisplay();
+         }
+         done = true;
+      });
+   while (!done)
+      PumpEvents();
+   busyWorker.join();
+   PumpEvents();
+   EXPECT_EQ(TextOf(field->GetValueBox()), "1.000000");
+   EXPECT_EQ(window->GetNameField()->GetValue(), "even");
 }
 
 TEST_F(ThreadedRefresh, EnableRequestedFromAnotherThreadIsAppliedOnTheMainThread)
