@@ -39,8 +39,10 @@ WXRefinableObj::WXRefinableObj(wxWindow* parent, RefinableObj* obj)
    mpSizer->SetItemMinSize(mpNameField, mpNameField->GetSize());
    mpMenuBar = new WXCrystMenuBar(this);
    AddChild(mpMenuBar);
+   // Through the option, so that it tells its field when it goes first.
    for (long i = 0; i < obj->GetNbOption(); ++i)
-      AddChild(new WXFieldOption(this, -1, &obj->GetOption(i)));
+      if (auto* field = dynamic_cast<WXCrystObjBasic*>(obj->GetOption(i).WXCreate(this)))
+         AddChild(field);
 
    Bind(wxEVT_UPDATE_UI, &WXRefinableObj::OnUpdateUIEvent, this, kIdUpdateUI);
    Bind(wxEVT_MENU, &WXRefinableObj::OnMenuSaveXML, this, kIdSaveXml);
