@@ -2,10 +2,18 @@
 
 #include "core/RefinableObj.h"
 #include "core/WindowFactories.h"
+#include "crystal/Atom.h"
+#include "crystal/Crystal.h"
+#include "crystal/ScatteringPowerAtom.h"
+#include "crystal/ScatteringPowerSphere.h"
 #include "gui/WXFieldRefPar.h"
 #include "gui/WXRefinableObj.h"
 #include "gui/WXRegistry.h"
 #include "gui/WXScrolledPage.h"
+#include "gui/objects/WXAtom.h"
+#include "gui/objects/WXCrystal.h"
+#include "gui/objects/WXScatteringPowerAtom.h"
+#include "gui/objects/WXScatteringPowerSphere.h"
 
 namespace Varnex
 {
@@ -25,6 +33,22 @@ template <class... Args> ModelWindow* NoWindowYet(ModelWindow*, Args&...)
 MonteCarloWindow* NoMonteCarloWindowYet(ModelWindow*, MonteCarloObj&)
 {
    return nullptr;
+}
+
+// The window of a model object: its class's own where it has one, else the generic window.
+// Scatterers other than atoms (molecules, Z-matrix scatterers) have the generic one for now.
+ModelWindow* MakeObjectWindow(ModelWindow* modelParent, RefinableObj& obj)
+{
+   wxWindow* parent = ToWxWindow(modelParent);
+   if (auto* crystal = dynamic_cast<Crystal*>(&obj))
+      return new WXCrystal(parent, crystal);
+   if (auto* atom = dynamic_cast<Atom*>(&obj))
+      return new WXAtom(parent, atom);
+   if (auto* power = dynamic_cast<ScatteringPowerAtom*>(&obj))
+      return new WXScatteringPowerAtom(parent, power);
+   if (auto* sphere = dynamic_cast<ScatteringPowerSphere*>(&obj))
+      return new WXScatteringPowerSphere(parent, sphere);
+   return MakeGenericWindow(parent, obj);
 }
 } // namespace
 
@@ -49,8 +73,7 @@ WXRefinableObj* MakeGenericWindow(wxWindow* parent, RefinableObj& obj)
 void InstallWindowFactories()
 {
    WindowFactories& f = gWindowFactories;
-   f.refinableObj = [](ModelWindow* parent, RefinableObj& obj) -> ModelWindow*
-   { return MakeGenericWindow(ToWxWindow(parent), obj); };
+   f.refinableObj = MakeObjectWindow;
    f.refinablePar = [](ModelWindow* parent, const std::string& label, RefinablePar& par,
                        int width, bool hasRefineBox, bool hasLimitBox) -> ModelWindow*
    { return new WXFieldRefPar(ToWxWindow(parent), label, &par, width, hasRefineBox, hasLimitBox); };

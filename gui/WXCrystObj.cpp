@@ -72,6 +72,21 @@ void WXCrystObj::AddChild(WXCrystObjBasic* child, bool inList)
    mChildren.Add(child);
 }
 
+wxBoxSizer* WXCrystObj::AddRow()
+{
+   auto* row = new wxBoxSizer(wxHORIZONTAL);
+   mpSizer->Add(row, 0);
+   return row;
+}
+
+void WXCrystObj::AddChild(WXCrystObjBasic* child, wxBoxSizer* row)
+{
+   row->Add(child, 0, wxALIGN_CENTER_VERTICAL);
+   child->Show(mIsExpanded);
+   const GuiCacheLock lock(GuiCacheMutex());
+   mChildren.Add(child);
+}
+
 void WXCrystObj::ForgetChild(WXCrystObjBasic* child)
 {
    const GuiCacheLock lock(GuiCacheMutex());
@@ -88,7 +103,7 @@ void WXCrystObj::FitToChildren()
    for (unsigned int i = 0; i < mChildren.GetNb(); ++i)
    {
       wxWindow* child = mChildren.Get(i);
-      if (mpSizer->GetItem(child) != nullptr)
+      if (mpSizer->GetItem(child, true) != nullptr)
          mpSizer->SetItemMinSize(child, child->GetSize());
    }
    mpSizer->Layout();
