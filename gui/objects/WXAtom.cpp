@@ -61,7 +61,7 @@ void WXAtom::RefreshControls()
    {
       const GuiCacheLock lock(GuiCacheMutex());
       if (mNeedsRefresh)
-         mpPowerField->SetValue(mCachePowerName);
+         mpPowerField->SetValue(mCachePowerName.value_or(""));
    }
    WXScatterer::RefreshControls();
 }

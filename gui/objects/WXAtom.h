@@ -1,6 +1,7 @@
 #ifndef VARNEX_GUI_OBJECTS_WXATOM_H
 #define VARNEX_GUI_OBJECTS_WXATOM_H
 
+#include <optional>
 #include <string>
 
 #include "gui/objects/WXScatterer.h"
@@ -29,7 +30,8 @@ private:
 
    Atom* mpAtom;
    WXFieldChoice* mpPowerField;
-   std::string mCachePowerName;
+   // Empty for a dummy atom; none before the first read.
+   std::optional<std::string> mCachePowerName;
 };
 
 } // namespace Varnex

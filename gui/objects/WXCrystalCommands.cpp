@@ -337,7 +337,8 @@ void WXCrystal::OnMenuAddAntiBumpDist(wxCommandEvent&)
                       *text + "\".");
       return;
    }
-   // A pair that has a distance gets the new one.
+   // A pair that has a distance gets the new one instead.
+   mpCrystal->RemoveAntiBumpDistance(*first, *second);
    mpCrystal->SetAntiBumpDistance(*first, *second, *distance);
 }
 
