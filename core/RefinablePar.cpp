@@ -179,7 +179,8 @@ ModelWindow* RefinablePar::WXCreate(ModelWindow* parent, const std::string& labe
                             " WXFieldRefPar already exists !");
    if (gWindowFactories.refinablePar == nullptr)
       return nullptr;
-   mpWXField = gWindowFactories.refinablePar(parent, label, *this, width, hasRefineBox, hasLimitBox);
+   mpWXField =
+       gWindowFactories.refinablePar(parent, label, *this, width, hasRefineBox, hasLimitBox);
    return mpWXField;
 }
 

@@ -74,8 +74,8 @@ void InstallWindowFactories()
 {
    WindowFactories& f = gWindowFactories;
    f.refinableObj = MakeObjectWindow;
-   f.refinablePar = [](ModelWindow* parent, const std::string& label, RefinablePar& par,
-                       int width, bool hasRefineBox, bool hasLimitBox) -> ModelWindow*
+   f.refinablePar = [](ModelWindow* parent, const std::string& label, RefinablePar& par, int width,
+                       bool hasRefineBox, bool hasLimitBox) -> ModelWindow*
    { return new WXFieldRefPar(ToWxWindow(parent), label, &par, width, hasRefineBox, hasLimitBox); };
    f.option = [](ModelWindow* parent, int id, RefObjOpt& option) -> ModelWindow*
    { return new WXFieldOption(ToWxWindow(parent), id, &option); };

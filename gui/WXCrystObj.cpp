@@ -25,8 +25,8 @@ const std::array<WindowIdCounter, 16> kMenuButtonIds{};
 WXCrystObj::WXCrystObj(wxWindow* parent, int orientation, bool hasNameField)
     : WXCrystObjBasic(parent), mpTopSizer(new wxBoxSizer(orientation)),
       mpSizer(new wxBoxSizer(wxVERTICAL)),
-      mpCollapseButton(new wxButton(this, kIdCollapse, "-", wxDefaultPosition, wxSize(14, 14),
-                                    wxBU_EXACTFIT))
+      mpCollapseButton(
+          new wxButton(this, kIdCollapse, "-", wxDefaultPosition, wxSize(14, 14), wxBU_EXACTFIT))
 {
    SetSizer(mpTopSizer);
    mpTopSizer->Add(mpCollapseButton, 0);
@@ -172,7 +172,8 @@ void WXCrystMenuBar::AddMenu(const std::string& title, int menuId)
    const std::size_t index = mMenus.size();
    const int buttonId = index < kMenuButtonIds.size() ? kMenuButtonIds[index].GetId() : wxID_ANY;
    auto* button = new wxButton(this, buttonId, wxString::FromUTF8(title));
-   button->Bind(wxEVT_BUTTON, [this, index](wxCommandEvent&) { OnButton(static_cast<int>(index)); });
+   button->Bind(wxEVT_BUTTON,
+                [this, index](wxCommandEvent&) { OnButton(static_cast<int>(index)); });
    mpSizer->Add(button, 0);
    mMenus.push_back(new wxMenu(wxString::FromUTF8(title)));
    mButtons.push_back(button);

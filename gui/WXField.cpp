@@ -50,8 +50,8 @@ wxTextCtrl* WXField::MakeTextControl(int width, bool editable, bool numeric)
    if (!editable)
       style = wxTE_READONLY;
    const wxTextValidator validator(numeric ? wxFILTER_NUMERIC : wxFILTER_ASCII);
-   auto* control = new wxTextCtrl(this, kIdEditControl, "", wxDefaultPosition,
-                                  wxSize(width, -1), style, validator);
+   auto* control = new wxTextCtrl(this, kIdEditControl, "", wxDefaultPosition, wxSize(width, -1),
+                                  style, validator);
    control->Bind(wxEVT_TEXT, &WXField::OnText, this);
    control->Bind(wxEVT_TEXT_ENTER, &WXField::OnEnter, this);
    AddToRow(control);
@@ -95,6 +95,9 @@ WXFieldChoice::WXFieldChoice(wxWindow* parent, int buttonId, const std::string& 
       mpButton(new wxButton(this, buttonId, wxString::FromUTF8(label), wxDefaultPosition,
                             wxSize(width, -1)))
 {
+   // The width asked for at least, wider for a longer text; never the size of the moment,
+   // which a layout in a narrow parent can have squeezed to nothing.
+   mpButton->SetMinSize(wxSize(width, -1));
    AddToRow(mpButton);
    Layout();
 }
@@ -102,12 +105,7 @@ WXFieldChoice::WXFieldChoice(wxWindow* parent, int buttonId, const std::string& 
 void WXFieldChoice::SetValue(const std::string& text)
 {
    mpButton->SetLabel(wxString::FromUTF8(text));
-}
-
-bool WXFieldChoice::Layout()
-{
-   mpSizer->SetItemMinSize(mpButton, mpButton->GetSize());
-   return WXField::Layout();
+   Layout();
 }
 
 } // namespace Varnex

@@ -19,13 +19,14 @@ cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE example
 
-# The threaded window tests under ThreadSanitizer: only their program is built. The toolkit's
+# The threaded window tests under ThreadSanitizer: only their programs are built. The toolkit's
 # own libraries are not instrumented; what they do among themselves is left out.
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEX_TSAN=ON -DVARNEX_BUILD_BENCH=OFF
-cmake --build build/tsan -j "$jobs" --target test_gui
+cmake --build build/tsan -j "$jobs" --target test_gui test_gui_objects
 (cd build/tsan/tests/gui &&
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../../../../tests/gui/tsan.supp" \
-  ../../../../tests/gui/run-under-xvfb.sh ./test_gui --gtest_filter='ThreadedRefresh*')
+  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../../../../tests/gui/tsan.supp" &&
+  ../../../../tests/gui/run-under-xvfb.sh ./test_gui --gtest_filter='ThreadedRefresh*' &&
+  ../../../../tests/gui/run-under-xvfb.sh ./test_gui_objects --gtest_filter='*FromAnotherThread*')
 
 # The crystal tests' expected CIF files, read back by gemmi and cctbx where those are installed.
 if /usr/bin/python3 -c 'import gemmi, iotbx.cif' 2>/dev/null; then

@@ -28,7 +28,7 @@ void AskScatteringPowerColour(wxWindow* parent, ScatteringPower& power)
       char initial[32];
       std::snprintf(initial, sizeof initial, "%g", double(power.GetColourRGB()[i]));
       const std::optional<std::string> text =
-         GetDialogs().GetText(parent, components[i].message, components[i].caption, initial);
+          GetDialogs().GetText(parent, components[i].message, components[i].caption, initial);
       if (!text)
          return;
       rgb[i] = static_cast<float>(ParseLeadingDouble(*text));

@@ -71,9 +71,9 @@ void WXAtom::OnChangeScattPow(wxCommandEvent&)
    if (mpAtom == nullptr || !mpAtom->HasCrystal())
       return;
    int index = 0;
-   const ScatteringPower* power = ChooseObjectFromRegistry(
-      mpAtom->GetCrystal().GetScatteringPowerRegistry(), this, "Choose a new Scattering Power",
-      index);
+   const ScatteringPower* power =
+       ChooseObjectFromRegistry(mpAtom->GetCrystal().GetScatteringPowerRegistry(), this,
+                                "Choose a new Scattering Power", index);
    if (power == nullptr)
       return;
    // The atom's parameters are rebuilt, and their fields go with the old ones.

@@ -8,6 +8,7 @@
 #include "crystal/Crystal.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
+#include "gui/objects/FieldWidths.h"
 
 namespace Varnex
 {
@@ -104,7 +105,8 @@ void WXCrystal::AddMenus()
 void WXCrystal::AddFields()
 {
    wxBoxSizer* costRow = AddRow();
-   AddChild(new WXFieldPar<float>(this, "Antibump cost", -1, &mCacheAntiBumpCost, 70), costRow);
+   AddChild(new WXFieldPar<float>(this, "Antibump cost", -1, &mCacheAntiBumpCost, kCostBoxWidth),
+            costRow);
 
    wxBoxSizer* latticeRow = AddRow();
    for (const char* name : {"a", "b", "c", "alpha", "beta", "gamma"})
@@ -113,22 +115,22 @@ void WXCrystal::AddFields()
       if (par == nullptr || par->WXGet() != nullptr)
          continue;
       if (auto* field = dynamic_cast<WXCrystObjBasic*>(
-             par->WXCreate(this, std::string(name) + ":", 50, true, true)))
+              par->WXCreate(this, std::string(name) + ":", kValueBoxWidth, true, true)))
          AddChild(field, latticeRow);
    }
 
-   mpSpaceGroupField =
-      new WXFieldName(this, "SpaceGroup:", this, kIdSpaceGroupField.GetId(), 50, true);
+   mpSpaceGroupField = new WXFieldName(this, "SpaceGroup:", this, kIdSpaceGroupField.GetId(),
+                                       kSymbolBoxWidth, true);
    AddChild(mpSpaceGroupField);
 
-   if (auto* list = dynamic_cast<WXCrystObjBasic*>(
-          mpCrystal->GetScatteringPowerRegistry().WXCreate(this)))
+   if (auto* list =
+           dynamic_cast<WXCrystObjBasic*>(mpCrystal->GetScatteringPowerRegistry().WXCreate(this)))
       AddChild(list);
 
-   AddChild(new WXFieldPar<float>(this, "AntiBump", -1, &mCacheAntiBumpCost, 100));
+   AddChild(new WXFieldPar<float>(this, "AntiBump", -1, &mCacheAntiBumpCost, kCostBoxWidth));
 
    if (auto* list =
-          dynamic_cast<WXCrystObjBasic*>(mpCrystal->GetScattererRegistry().WXCreate(this)))
+           dynamic_cast<WXCrystObjBasic*>(mpCrystal->GetScattererRegistry().WXCreate(this)))
       AddChild(list);
 }
 

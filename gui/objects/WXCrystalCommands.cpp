@@ -45,22 +45,22 @@ struct Polyhedron
 
 // The prompts are the program's long-standing texts, odd brackets included.
 const Polyhedron kPolyhedra[] = {
-   {Command::AddTetrahedron, "Central atom type (ScatteringPower):",
-    "Corner atom type (ScatteringPower):", "4", BuildTetrahedron},
-   {Command::AddOctahedron, "Central atom type (ScatteringPower):",
-    "Corner atom type (ScatteringPower))", "6", BuildOctahedron},
-   {Command::AddTrianglePlane, "Central atom type (ScatteringPower))",
-    "Corner atom type (ScatteringPower))", "3", BuildTrianglePlane},
-   {Command::AddSquarePlane, "Central atom type (ScatteringPower))",
-    "Corner atom type (ScatteringPower))", "4", BuildSquarePlane},
-   {Command::AddCube, "Central atom type (ScatteringPower):",
-    "Corner atom type (ScatteringPower))", "8", BuildCube},
-   {Command::AddAntiprismTetragonal, "Central atom type (ScatteringPower):",
-    "Corner atom type (ScatteringPower))", "8", BuildTetragonalAntiprism},
-   {Command::AddPrismTrigonal, "Central atom type (ScatteringPower))",
-    "Corner atom type (ScatteringPower))", "6", BuildTrigonalPrism},
-   {Command::AddIcosahedron, "Central atom type (ScatteringPower):",
-    "Corner atom type (ScatteringPower):", "12", BuildIcosahedron},
+    {Command::AddTetrahedron, "Central atom type (ScatteringPower):",
+     "Corner atom type (ScatteringPower):", "4", BuildTetrahedron},
+    {Command::AddOctahedron, "Central atom type (ScatteringPower):",
+     "Corner atom type (ScatteringPower))", "6", BuildOctahedron},
+    {Command::AddTrianglePlane, "Central atom type (ScatteringPower))",
+     "Corner atom type (ScatteringPower))", "3", BuildTrianglePlane},
+    {Command::AddSquarePlane, "Central atom type (ScatteringPower))",
+     "Corner atom type (ScatteringPower))", "4", BuildSquarePlane},
+    {Command::AddCube,
+     "Central atom type (ScatteringPower):", "Corner atom type (ScatteringPower))", "8", BuildCube},
+    {Command::AddAntiprismTetragonal, "Central atom type (ScatteringPower):",
+     "Corner atom type (ScatteringPower))", "8", BuildTetragonalAntiprism},
+    {Command::AddPrismTrigonal, "Central atom type (ScatteringPower))",
+     "Corner atom type (ScatteringPower))", "6", BuildTrigonalPrism},
+    {Command::AddIcosahedron, "Central atom type (ScatteringPower):",
+     "Corner atom type (ScatteringPower):", "12", BuildIcosahedron},
 };
 
 const Polyhedron* FindPolyhedron(int commandId)
@@ -127,18 +127,18 @@ template <class Write> void SaveTo(const std::string& file, Write write)
 void WXCrystal::BindCommands()
 {
    const std::pair<Command, void (WXCrystal::*)(wxCommandEvent&)> routes[] = {
-      {Command::SaveText, &WXCrystal::OnMenuSaveText},
-      {Command::SaveCIF, &WXCrystal::OnMenuSaveCIF},
-      {Command::AddAntiBumpDistance, &WXCrystal::OnMenuAddAntiBumpDist},
-      {Command::SetRelativeXYZLimits, &WXCrystal::OnMenuSetRelativeXYZLimits},
-      {Command::AddScatteringPowerAtom, &WXCrystal::OnMenuAddScattPowAtom},
-      {Command::AddScatteringPowerSphere, &WXCrystal::OnMenuAddScattPowSphere},
-      {Command::RemoveScatteringPower, &WXCrystal::OnMenuRemoveScattPow},
-      {Command::AddAtom, &WXCrystal::OnMenuAddScatterer},
-      {Command::AddMolecule, &WXCrystal::OnMenuAddScatterer},
-      {Command::ImportFenskeHallZMatrix, &WXCrystal::OnMenuImportFenskeHallZMatrix},
-      {Command::RemoveScatterer, &WXCrystal::OnMenuRemoveScatterer},
-      {Command::DuplicateScatterer, &WXCrystal::OnMenuDuplicateScatterer},
+       {Command::SaveText, &WXCrystal::OnMenuSaveText},
+       {Command::SaveCIF, &WXCrystal::OnMenuSaveCIF},
+       {Command::AddAntiBumpDistance, &WXCrystal::OnMenuAddAntiBumpDist},
+       {Command::SetRelativeXYZLimits, &WXCrystal::OnMenuSetRelativeXYZLimits},
+       {Command::AddScatteringPowerAtom, &WXCrystal::OnMenuAddScattPowAtom},
+       {Command::AddScatteringPowerSphere, &WXCrystal::OnMenuAddScattPowSphere},
+       {Command::RemoveScatteringPower, &WXCrystal::OnMenuRemoveScattPow},
+       {Command::AddAtom, &WXCrystal::OnMenuAddScatterer},
+       {Command::AddMolecule, &WXCrystal::OnMenuAddScatterer},
+       {Command::ImportFenskeHallZMatrix, &WXCrystal::OnMenuImportFenskeHallZMatrix},
+       {Command::RemoveScatterer, &WXCrystal::OnMenuRemoveScatterer},
+       {Command::DuplicateScatterer, &WXCrystal::OnMenuDuplicateScatterer},
    };
    for (const auto& [command, handler] : routes)
       Bind(wxEVT_MENU, handler, this, GetCommandId(command));
@@ -201,8 +201,8 @@ void WXCrystal::OnMenuRemoveScattPow(wxCommandEvent&)
       std::string names;
       for (const std::string& name : users)
          names += (names.empty() ? "" : ", ") + name;
-      Refuse(this, "The scattering power " + power->GetName() +
-                      " is still used by: " + names + ". Give them another one first.");
+      Refuse(this, "The scattering power " + power->GetName() + " is still used by: " + names +
+                       ". Give them another one first.");
       return;
    }
    mpCrystal->RemoveScatteringPower(power);
@@ -220,8 +220,8 @@ void WXCrystal::OnMenuAddScatterer(wxCommandEvent& event)
    if (event.GetId() == GetCommandId(Command::AddAtom))
    {
       const ScatteringPower* power =
-         ChooseObjectFromRegistry(mpCrystal->GetScatteringPowerRegistry(), this,
-                                  "Choose an atom type (ScatteringPower):", index);
+          ChooseObjectFromRegistry(mpCrystal->GetScatteringPowerRegistry(), this,
+                                   "Choose an atom type (ScatteringPower):", index);
       if (power == nullptr)
          return;
       scatterer = new Atom(0, 0, 0, "Change Me!", power);
@@ -231,21 +231,23 @@ void WXCrystal::OnMenuAddScatterer(wxCommandEvent& event)
    else if (const Polyhedron* p = FindPolyhedron(event.GetId()))
    {
       ObjRegistry<ScatteringPower>& powers = mpCrystal->GetScatteringPowerRegistry();
-      const ScatteringPower* centre = ChooseObjectFromRegistry(powers, this, p->centralPrompt, index);
+      const ScatteringPower* centre =
+          ChooseObjectFromRegistry(powers, this, p->centralPrompt, index);
       if (centre == nullptr)
          return;
-      const ScatteringPower* corner = ChooseObjectFromRegistry(powers, this, p->cornerPrompt, index);
+      const ScatteringPower* corner =
+          ChooseObjectFromRegistry(powers, this, p->cornerPrompt, index);
       if (corner == nullptr)
          return;
       const std::optional<std::string> text =
-         GetDialogs().GetText(this, "Bond length", "Enter bond length (Angstroems)", "1");
+          GetDialogs().GetText(this, "Bond length", "Enter bond length (Angstroems)", "1");
       if (!text)
          return;
       const std::optional<float> length = ParsePositiveLength(*text);
       if (!length)
       {
-         Refuse(this, "The bond length must be a number above 0 (Angstroems), not \"" + *text +
-                         "\".");
+         Refuse(this,
+                "The bond length must be a number above 0 (Angstroems), not \"" + *text + "\".");
          return;
       }
       const std::string name = centre->GetName() + corner->GetName() + p->suffix;
@@ -264,13 +266,13 @@ void WXCrystal::OnMenuImportFenskeHallZMatrix(wxCommandEvent&)
    if (mpCrystal == nullptr)
       return;
    const std::optional<std::string> path =
-      GetDialogs().GetOpenFile(this, "Choose a file with a Fenske-Hall Z-matrix", "*.fhz");
+       GetDialogs().GetOpenFile(this, "Choose a file with a Fenske-Hall Z-matrix", "*.fhz");
    if (!path)
       return;
    std::ifstream is(*path);
    if (!is)
       throw VarnexException(
-         "WXCrystal::OnMenuImportFenskeHallZMatrix() : Error opening file for input:" + *path);
+          "WXCrystal::OnMenuImportFenskeHallZMatrix() : Error opening file for input:" + *path);
    is.imbue(std::locale::classic());
    ZScatterer zMatrix(FileNameOf(*path), *mpCrystal, 0, 0, 0, 0, 0, 0);
    zMatrix.ImportFenskeHallZMatrix(is);
@@ -319,22 +321,22 @@ void WXCrystal::OnMenuAddAntiBumpDist(wxCommandEvent&)
    ObjRegistry<ScatteringPower>& powers = mpCrystal->GetScatteringPowerRegistry();
    int index = 0;
    const ScatteringPower* first =
-      ChooseObjectFromRegistry(powers, this, "Atom type (ScatteringPower) #1", index);
+       ChooseObjectFromRegistry(powers, this, "Atom type (ScatteringPower) #1", index);
    if (first == nullptr)
       return;
    const ScatteringPower* second =
-      ChooseObjectFromRegistry(powers, this, "Atom type (ScatteringPower) #2", index);
+       ChooseObjectFromRegistry(powers, this, "Atom type (ScatteringPower) #2", index);
    if (second == nullptr)
       return;
    const std::optional<std::string> text = GetDialogs().GetText(
-      this, "Antibump Distance", "Enter antibmup distance (<bond length) (Angstroems)", "1.2");
+       this, "Antibump Distance", "Enter antibmup distance (<bond length) (Angstroems)", "1.2");
    if (!text)
       return;
    const std::optional<float> distance = ParsePositiveLength(*text);
    if (!distance)
    {
-      Refuse(this, "The anti-bump distance must be a number above 0 (Angstroems), not \"" +
-                      *text + "\".");
+      Refuse(this, "The anti-bump distance must be a number above 0 (Angstroems), not \"" + *text +
+                       "\".");
       return;
    }
    // A pair that has a distance gets the new one instead.
@@ -348,7 +350,7 @@ void WXCrystal::OnMenuSetRelativeXYZLimits(wxCommandEvent&)
    if (mpCrystal == nullptr)
       return;
    const std::optional<std::string> text = GetDialogs().GetText(
-      this, "Relative limits", "Enter relative limits for x,y,z (Angstroems)", "0.5");
+       this, "Relative limits", "Enter relative limits for x,y,z (Angstroems)", "0.5");
    if (!text)
       return;
    const float d = std::fabs(static_cast<float>(ParseLeadingDouble(*text)));

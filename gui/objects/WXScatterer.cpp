@@ -6,6 +6,7 @@
 
 #include "crystal/Scatterer.h"
 #include "gui/WXTextFields.h"
+#include "gui/objects/FieldWidths.h"
 
 namespace Varnex
 {
@@ -35,7 +36,7 @@ void WXScatterer::MakePositionFields()
       return;
    const float* xyz = mpScatterer->GetXYZData();
    const std::pair<const float*, const char*> fields[] = {
-      {xyz, "x:"}, {xyz + 1, "y:"}, {xyz + 2, "z:"}, {mpScatterer->GetOccupancyData(), "Occup:"}};
+       {xyz, "x:"}, {xyz + 1, "y:"}, {xyz + 2, "z:"}, {mpScatterer->GetOccupancyData(), "Occup:"}};
    for (const auto& [value, label] : fields)
    {
       // A dummy atom has no occupancy parameter; a field that exists stays.
@@ -43,7 +44,8 @@ void WXScatterer::MakePositionFields()
       if (index < 0 || mpScatterer->GetPar(index).WXGet() != nullptr)
          continue;
       RefinablePar& par = mpScatterer->GetPar(index);
-      if (auto* field = dynamic_cast<WXCrystObjBasic*>(par.WXCreate(this, label, 50, true, true)))
+      if (auto* field =
+              dynamic_cast<WXCrystObjBasic*>(par.WXCreate(this, label, kValueBoxWidth, true, true)))
          AddChild(field, mpRow);
    }
 }

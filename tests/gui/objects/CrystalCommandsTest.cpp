@@ -71,36 +71,38 @@ protected:
 std::vector<std::pair<Cmd, std::vector<Step>>> CommandDialogs()
 {
    const Step bondLength{"text", "Enter bond length (Angstroems)", "Bond length", "1", "1.6"};
-   const auto polyhedron = [&](const char* central, const char* corner)
-   { return std::vector<Step>{Chooser(central), Chooser(corner, "1"), bondLength}; };
+   const auto polyhedron = [&](const char* central, const char* corner) {
+      return std::vector<Step>{Chooser(central), Chooser(corner, "1"), bondLength};
+   };
    const char* colon = "Central atom type (ScatteringPower):";
    const char* brackets = "Central atom type (ScatteringPower))";
    const char* cornerColon = "Corner atom type (ScatteringPower):";
    const char* cornerBrackets = "Corner atom type (ScatteringPower))";
    return {
-      {Cmd::SaveText, {{"save", "", "Choose a file", "*.txt", "out.txt"}}},
-      {Cmd::SaveCIF, {{"save", "", "Choose a file", "*.cif", "out.cif"}}},
-      {Cmd::RemoveScatteringPower, {Chooser("Choose Scattering Power to remove:")}},
-      {Cmd::AddAtom, {Chooser("Choose an atom type (ScatteringPower):")}},
-      {Cmd::ImportFenskeHallZMatrix,
-       {{"open", "", "Choose a file with a Fenske-Hall Z-matrix", "*.fhz", "in/mol.fhz"}}},
-      {Cmd::RemoveScatterer, {Chooser("Select the Scatterer to remove:")}},
-      {Cmd::DuplicateScatterer, {Chooser("Select the Scatterer to duplicate:")}},
-      {Cmd::AddAntiBumpDistance,
-       {Chooser("Atom type (ScatteringPower) #1"), Chooser("Atom type (ScatteringPower) #2"),
-        {"text", "Enter antibmup distance (<bond length) (Angstroems)", "Antibump Distance", "1.2",
-         "2"}}},
-      {Cmd::SetRelativeXYZLimits,
-       {{"text", "Enter relative limits for x,y,z (Angstroems)", "Relative limits", "0.5",
-         "0.5"}}},
-      {Cmd::AddTetrahedron, polyhedron(colon, cornerColon)},
-      {Cmd::AddOctahedron, polyhedron(colon, cornerBrackets)},
-      {Cmd::AddTrianglePlane, polyhedron(brackets, cornerBrackets)},
-      {Cmd::AddSquarePlane, polyhedron(brackets, cornerBrackets)},
-      {Cmd::AddCube, polyhedron(colon, cornerBrackets)},
-      {Cmd::AddAntiprismTetragonal, polyhedron(colon, cornerBrackets)},
-      {Cmd::AddPrismTrigonal, polyhedron(brackets, cornerBrackets)},
-      {Cmd::AddIcosahedron, polyhedron(colon, cornerColon)},
+       {Cmd::SaveText, {{"save", "", "Choose a file", "*.txt", "out.txt"}}},
+       {Cmd::SaveCIF, {{"save", "", "Choose a file", "*.cif", "out.cif"}}},
+       {Cmd::RemoveScatteringPower, {Chooser("Choose Scattering Power to remove:")}},
+       {Cmd::AddAtom, {Chooser("Choose an atom type (ScatteringPower):")}},
+       {Cmd::ImportFenskeHallZMatrix,
+        {{"open", "", "Choose a file with a Fenske-Hall Z-matrix", "*.fhz", "in/mol.fhz"}}},
+       {Cmd::RemoveScatterer, {Chooser("Select the Scatterer to remove:")}},
+       {Cmd::DuplicateScatterer, {Chooser("Select the Scatterer to duplicate:")}},
+       {Cmd::AddAntiBumpDistance,
+        {Chooser("Atom type (ScatteringPower) #1"),
+         Chooser("Atom type (ScatteringPower) #2"),
+         {"text", "Enter antibmup distance (<bond length) (Angstroems)", "Antibump Distance", "1.2",
+          "2"}}},
+       {Cmd::SetRelativeXYZLimits,
+        {{"text", "Enter relative limits for x,y,z (Angstroems)", "Relative limits", "0.5",
+          "0.5"}}},
+       {Cmd::AddTetrahedron, polyhedron(colon, cornerColon)},
+       {Cmd::AddOctahedron, polyhedron(colon, cornerBrackets)},
+       {Cmd::AddTrianglePlane, polyhedron(brackets, cornerBrackets)},
+       {Cmd::AddSquarePlane, polyhedron(brackets, cornerBrackets)},
+       {Cmd::AddCube, polyhedron(colon, cornerBrackets)},
+       {Cmd::AddAntiprismTetragonal, polyhedron(colon, cornerBrackets)},
+       {Cmd::AddPrismTrigonal, polyhedron(brackets, cornerBrackets)},
+       {Cmd::AddIcosahedron, polyhedron(colon, cornerColon)},
    };
 }
 } // namespace
@@ -198,7 +200,7 @@ TEST_F(CrystalCommandsTest, APowerInUseIsNotRemovedAndTheMessageNamesItsUsers)
    Run(Cmd::RemoveScatteringPower, {"2"});
    EXPECT_EQ(mpCrystal->GetScatteringPowerRegistry().GetNb(), 2);
    EXPECT_NE(out.str().find("<Crystal Name=\"test\""), std::string::npos)
-      << "the crystal's XML follows a removal";
+       << "the crystal's XML follows a removal";
 }
 
 TEST_F(CrystalCommandsTest, PolyhedraAreNamedAfterTheirPowersAndHaveTheirCorners)
@@ -208,10 +210,10 @@ TEST_F(CrystalCommandsTest, PolyhedraAreNamedAfterTheirPowersAndHaveTheirCorners
       Cmd command;
       const char* name;
       std::size_t nbAtoms;
-   } cases[] = {{Cmd::AddTetrahedron, "SiO4", 5},        {Cmd::AddOctahedron, "SiO6", 7},
-                {Cmd::AddTrianglePlane, "SiO3", 4},      {Cmd::AddSquarePlane, "SiO4", 5},
-                {Cmd::AddCube, "SiO8", 9},               {Cmd::AddAntiprismTetragonal, "SiO8", 9},
-                {Cmd::AddPrismTrigonal, "SiO6", 7},      {Cmd::AddIcosahedron, "SiO12", 13}};
+   } cases[] = {{Cmd::AddTetrahedron, "SiO4", 5},   {Cmd::AddOctahedron, "SiO6", 7},
+                {Cmd::AddTrianglePlane, "SiO3", 4}, {Cmd::AddSquarePlane, "SiO4", 5},
+                {Cmd::AddCube, "SiO8", 9},          {Cmd::AddAntiprismTetragonal, "SiO8", 9},
+                {Cmd::AddPrismTrigonal, "SiO6", 7}, {Cmd::AddIcosahedron, "SiO12", 13}};
    for (const auto& c : cases)
    {
       SCOPED_TRACE(c.name);
@@ -227,9 +229,9 @@ TEST_F(CrystalCommandsTest, PolyhedraAreNamedAfterTheirPowersAndHaveTheirCorners
       const MolAtom& corner = *molecule->GetAtomList()[1];
       EXPECT_EQ(centre.GetScatteringPower(), mpSi);
       EXPECT_EQ(corner.GetScatteringPower(), mpO);
-      EXPECT_NEAR(std::hypot(corner.X() - centre.X(), corner.Y() - centre.Y(),
-                             corner.Z() - centre.Z()),
-                  1.6f, 1e-4f);
+      EXPECT_NEAR(
+          std::hypot(corner.X() - centre.X(), corner.Y() - centre.Y(), corner.Z() - centre.Z()),
+          1.6f, 1e-4f);
       EXPECT_FALSE(report.str().empty()) << "the restraint report";
    }
 }
@@ -281,7 +283,7 @@ TEST_F(CrystalCommandsTest, RelativeLimitsAreABandOfThatManyAngstromsAroundEachC
       }
    }
    EXPECT_FALSE(mpCrystal->GetPar("a")->IsLimited() && mpCrystal->GetPar("a")->GetMax() < 11)
-      << "the lattice keeps its limits";
+       << "the lattice keeps its limits";
 }
 
 TEST_F(CrystalCommandsTest, RemoveAndDuplicateActOnTheChosenScatterer)

@@ -35,14 +35,6 @@ protected:
    }
    CoutCapture mQuiet;
 };
-
-wxTextCtrl* TextControlOf(wxWindow* field)
-{
-   for (wxWindow* child : field->GetChildren())
-      if (auto* text = dynamic_cast<wxTextCtrl*>(child))
-         return text;
-   return nullptr;
-}
 } // namespace
 
 TEST_F(CrystalObjectWindowsTest, AnAtomWindowShowsPositionOccupancyAndPower)
@@ -172,10 +164,14 @@ TEST_F(CrystalObjectWindowsTest, TheColourDialogsSetAllThreeComponentsOrNone)
       wxWindow* window;
       int command;
       std::vector<std::string> defaults;
-   } cases[] = {{atomType, WindowOf<WXScatteringPowerAtom>(*atomType),
-                 WXScatteringPowerAtom::GetColourCommandId(), {"1", "0", "0.5"}},
-                {sphere, WindowOf<WXScatteringPowerSphere>(*sphere),
-                 WXScatteringPowerSphere::GetColourCommandId(), {"0.2", "0.2", "0.2"}}};
+   } cases[] = {{atomType,
+                 WindowOf<WXScatteringPowerAtom>(*atomType),
+                 WXScatteringPowerAtom::GetColourCommandId(),
+                 {"1", "0", "0.5"}},
+                {sphere,
+                 WindowOf<WXScatteringPowerSphere>(*sphere),
+                 WXScatteringPowerSphere::GetColourCommandId(),
+                 {"0.2", "0.2", "0.2"}}};
    for (const auto& c : cases)
    {
       ASSERT_NE(c.window, nullptr);

@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include "GuiTestSupport.h"
 #include "ScriptedDialogs.h"
@@ -36,6 +37,25 @@ template <class W> W* WindowOf(const Varnex::RefinableObj& obj)
 inline Varnex::WXFieldRefPar* FieldOf(const Varnex::RefinablePar& par)
 {
    return dynamic_cast<Varnex::WXFieldRefPar*>(dynamic_cast<wxWindow*>(par.WXGet()));
+}
+
+// The text control of a field.
+inline wxTextCtrl* TextControlOf(wxWindow* field)
+{
+   for (wxWindow* child : field->GetChildren())
+      if (auto* text = dynamic_cast<wxTextCtrl*>(child))
+         return text;
+   return nullptr;
+}
+
+// Types a text into a field and presses Enter, as a user commits a value.
+inline void Commit(wxWindow* field, const std::string& text)
+{
+   wxTextCtrl* control = TextControlOf(field);
+   ASSERT_NE(control, nullptr);
+   TypeInto(control, text);
+   PressEnter(control);
+   PumpEvents();
 }
 
 // Items of one menu of an object window, "-" for a separator; not the title with its
@@ -78,7 +98,7 @@ inline void DeleteEnvironment()
       delete &gAllPowderPatterns.GetObject(gAllPowderPatterns.GetNb() - 1);
    while (gAllDiffractionDataSingleCrystals.GetNb() > 0)
       delete &gAllDiffractionDataSingleCrystals.GetObject(
-         gAllDiffractionDataSingleCrystals.GetNb() - 1);
+          gAllDiffractionDataSingleCrystals.GetNb() - 1);
    while (gAllCrystals.GetNb() > 0)
       delete &gAllCrystals.GetObject(gAllCrystals.GetNb() - 1);
 }

@@ -16,26 +16,6 @@
 using namespace Varnex;
 using namespace VarnexTest;
 
-namespace
-{
-wxTextCtrl* TextControlOf(wxWindow* field)
-{
-   for (wxWindow* child : field->GetChildren())
-      if (auto* text = dynamic_cast<wxTextCtrl*>(child))
-         return text;
-   return nullptr;
-}
-
-void Commit(WXField* field, const std::string& text)
-{
-   wxTextCtrl* control = TextControlOf(field);
-   ASSERT_NE(control, nullptr);
-   TypeInto(control, text);
-   PressEnter(control);
-   PumpEvents();
-}
-} // namespace
-
 TEST_F(CrystalWindowTest, MenusAndFieldsComeInTheirOrder)
 {
    const WXCrystMenuBar& bar = mpWindow->GetMenuBar();
@@ -58,14 +38,14 @@ TEST_F(CrystalWindowTest, MenusAndFieldsComeInTheirOrder)
                     "Add Antiprism Tetragonal", "Add Prism Trigonal", "Add Icosahedron"}));
    EXPECT_EQ(MenuItems(*mpWindow, WXCrystal::GetDisplayMenuId()), (Items{"3D Display"}));
    EXPECT_FALSE(bar.GetMenu(WXCrystal::GetDisplayMenuId())
-                   .IsEnabled(WXCrystal::GetCommandId(WXCrystal::Command::Display3D)))
-      << "no 3-D view yet";
+                    .IsEnabled(WXCrystal::GetCommandId(WXCrystal::Command::Display3D)))
+       << "no 3-D view yet";
 
    EXPECT_EQ(ChildLabels(*mpWindow),
-             (Items{"Constrain Lattice to SpaceGroup Symmetry", "Use Dynamical Occupancy Correction",
-                    "Display Enantiomer", "Antibump cost", "a:R", "b:R", "c:R", "alpha:R",
-                    "beta:R", "gamma:R", "SpaceGroup:", "List of Crystal ScatteringPowers",
-                    "AntiBump", "List of Crystal Scatterers"}));
+             (Items{"Constrain Lattice to SpaceGroup Symmetry",
+                    "Use Dynamical Occupancy Correction", "Display Enantiomer", "Antibump cost",
+                    "a:R", "b:R", "c:R", "alpha:R", "beta:R", "gamma:R", "SpaceGroup:",
+                    "List of Crystal ScatteringPowers", "AntiBump", "List of Crystal Scatterers"}));
    EXPECT_EQ(mpWindow->GetNameField()->GetLabelControl()->GetLabel(), "Crystal");
    EXPECT_EQ(mpWindow->GetNameField()->GetValue(), "test");
    EXPECT_EQ(mpWindow->GetSpaceGroupField()->GetValue(), "P1");
@@ -84,7 +64,7 @@ TEST_F(CrystalWindowTest, TheSpaceGroupFieldKeepsNameAndLatticeAndTheNameFieldTh
    EXPECT_FLOAT_EQ(mpCrystal->LatticePar(1), 5.398f);
    EXPECT_FLOAT_EQ(mpCrystal->LatticePar(2), 6.959f);
    EXPECT_FALSE(FieldOf(*mpCrystal->GetPar("alpha"))->IsShown())
-      << "an angle the group fixes is not shown";
+       << "an angle the group fixes is not shown";
    EXPECT_TRUE(FieldOf(*mpCrystal->GetPar("a"))->IsShown());
 
    Commit(mpWindow->GetSpaceGroupField(), "Q 9 9");
@@ -121,14 +101,14 @@ TEST_F(CrystalWindowTest, AnUpdateFromAnotherThreadReachesTheAtomWindowThroughTh
    };
 
    std::thread worker(
-      [&]
-      {
-         for (int i = 1; i <= 50; ++i)
-         {
-            atom->SetX(0.1f + 0.01f * i);
-            mpCrystal->UpdateDisplay();
-         }
-      });
+       [&]
+       {
+          for (int i = 1; i <= 50; ++i)
+          {
+             atom->SetX(0.1f + 0.01f * i);
+             mpCrystal->UpdateDisplay();
+          }
+       });
    worker.join();
    EXPECT_EQ(TextOf(xField->GetValueBox()), "0.100000") << "no control changed on the worker";
 
