@@ -62,6 +62,7 @@ protected:
       mpFrame->SetSize(900, 1000);
       PumpEvents();
    }
+   bool ShowsTheCrystalList() const override { return true; }
    // Everything through the window: fields typed and committed, commands with their dialogs.
    void BuildAnglesite()
    {
@@ -121,7 +122,7 @@ PowderPatternDiffraction* PhaseOf(PowderPattern& pattern)
 TEST_F(BuildCrystalFromNothing, AnglesiteBuiltInTheWindowCostsWhatThePublishedOneCosts)
 {
    BuildAnglesite();
-   const std::string shot = SaveScreenshot(mpFrame, "crystal-window-anglesite");
+   const std::string shot = SaveScreenshot(mpFrame, "crystals-page-anglesite");
    const wxImage image = GrabWindow(mpFrame);
    EXPECT_GT(CountColour(image, wxColour(255, 0, 0), 40), 20) << "the red name " << shot;
    EXPECT_GT(CountColour(image, wxColour(250, 250, 200), 4), 200) << "the lists' titles";

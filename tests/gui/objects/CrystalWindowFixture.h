@@ -112,12 +112,19 @@ protected:
       GuiTest::SetUp();
       mpCrystal = new Varnex::Crystal;
       mpCrystal->SetName("test");
-      mpCrystal->WXCreate(mpPage);
+      if (ShowsTheCrystalList())
+         mpPage->AddWindow(Varnex::ToWxWindow(Varnex::gAllCrystals.WXCreate(mpPage)));
+      else
+         mpCrystal->WXCreate(mpPage);
       mpWindow = WindowOf<Varnex::WXCrystal>(*mpCrystal);
       ASSERT_NE(mpWindow, nullptr);
-      mpPage->AddWindow(mpWindow);
+      if (!ShowsTheCrystalList())
+         mpPage->AddWindow(mpWindow);
       PumpEvents();
    }
+   // The crystal's window inside the list of all crystals, as the program's "Crystals" page
+   // shows it, instead of alone.
+   virtual bool ShowsTheCrystalList() const { return false; }
    void TearDown() override
    {
       DeleteEnvironment();
