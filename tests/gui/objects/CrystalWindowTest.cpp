@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <thread>
@@ -117,4 +118,22 @@ TEST_F(CrystalWindowTest, AnUpdateFromAnotherThreadReachesTheAtomWindowThroughTh
    const std::string cost = FormatFieldValue(double(mpCrystal->CalcAntiBumpCost()));
    EXPECT_EQ(costFields(), (std::vector<std::string>{cost, cost}));
    EXPECT_GT(mpCrystal->CalcAntiBumpCost(), 0.f);
+
+   // The main thread refreshing while the worker syncs: what ThreadSanitizer watches.
+   std::atomic<bool> done{false};
+   std::thread busyWorker(
+       [&]
+       {
+          for (int i = 0; i <= 200; ++i)
+          {
+             atom->SetX(0.5f + 0.0005f * i);
+             mpCrystal->UpdateDisplay();
+          }
+          done = true;
+       });
+   while (!done)
+      PumpEvents();
+   busyWorker.join();
+   PumpEvents();
+   EXPECT_EQ(TextOf(xField->GetValueBox()), "0.600000");
 }
