@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in a normal build and once under
-# AddressSanitizer and UndefinedBehaviorSanitizer; then fuzzes the environment loader for a
-# fixed number of runs when clang is there.
+# AddressSanitizer and UndefinedBehaviorSanitizer; the optimiser's tests, threaded ones included,
+# under ThreadSanitizer; the CIF cross-check; then fuzzes the environment loader for a fixed
+# number of runs when clang is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -18,9 +19,21 @@ cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE example
 
-# The crystal tests' expected CIF files, read back by gemmi and cctbx where those are installed.
+# Only the optimiser's test program is built here: its tests cover the run's thread and the
+# values a window reads from another one.
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=Debug -DVARNEX_TSAN=ON -DVARNEX_BUILD_BENCH=OFF
+cmake --build build/tsan -j "$jobs" --target test_optim
+(cd build/tsan/tests && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./test_optim)
+
+# The crystal tests' expected CIF files, read back by gemmi and cctbx. Where those cannot be
+# imported the check says so; in CI (CI=true) that is a failure.
 if /usr/bin/python3 -c 'import gemmi, iotbx.cif' 2>/dev/null; then
   tools/check_crystal_cif.py
+else
+  echo "CIF cross-check not run: python3-gemmi and python3-cctbx cannot be imported" >&2
+  if [ "${CI:-}" = "true" ]; then
+    exit 1
+  fi
 fi
 
 if command -v clang++ >/dev/null 2>&1; then
