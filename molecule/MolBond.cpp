@@ -1,5 +1,6 @@
 #include "molecule/MolBond.h"
 
+#include "core/WindowFactories.h"
 #include "core/XMLCrystTag.h"
 #include "molecule/MolGeometry.h"
 #include "molecule/MolXMLAttributes.h"
@@ -8,8 +9,6 @@
 
 namespace Varnex
 {
-
-WXMolBondFactory gWXMolBondFactory = nullptr;
 
 MolBond::MolBond(MolAtom& atom1, MolAtom& atom2, float length, float sigma, float delta,
                  Molecule& molecule, float bondOrder)
@@ -25,9 +24,9 @@ float MolBond::GetLogLikelihood() const
 
 ModelWindow* MolBond::WXCreate(ModelWindow* parent)
 {
-   if (gWXMolBondFactory == nullptr)
+   if (gWindowFactories.molBond == nullptr)
       return nullptr;
-   mpWXPanel = gWXMolBondFactory(parent, *this);
+   mpWXPanel = gWindowFactories.molBond(parent, *this);
    return mpWXPanel;
 }
 

@@ -12,10 +12,6 @@ class MolAtom;
 class MolBond;
 class Molecule;
 
-// Builds the panel of a bond restraint; set by the GUI, null in batch mode.
-using WXMolBondFactory = ModelWindow* (*)(ModelWindow* parent, MolBond& bond);
-extern WXMolBondFactory gWXMolBondFactory;
-
 // A bond-length restraint between two atoms of one molecule, with a flat-bottomed cost: 0 within
 // ideal +- delta, else the square of the excess over sigma.
 class MolBond : public MolRestraint

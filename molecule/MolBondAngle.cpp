@@ -1,13 +1,12 @@
 #include "molecule/MolBondAngle.h"
 
+#include "core/WindowFactories.h"
 #include "molecule/MolGeometry.h"
 #include "molecule/Molecule.h"
 #include "molecule/RestraintCost.h"
 
 namespace Varnex
 {
-
-WXMolBondAngleFactory gWXMolBondAngleFactory = nullptr;
 
 MolBondAngle::MolBondAngle(MolAtom& atom1, MolAtom& apex, MolAtom& atom3, float angle, float sigma,
                            float delta, Molecule& molecule)
@@ -23,9 +22,9 @@ float MolBondAngle::GetLogLikelihood() const
 
 ModelWindow* MolBondAngle::WXCreate(ModelWindow* parent)
 {
-   if (gWXMolBondAngleFactory == nullptr)
+   if (gWindowFactories.molBondAngle == nullptr)
       return nullptr;
-   mpWXPanel = gWXMolBondAngleFactory(parent, *this);
+   mpWXPanel = gWindowFactories.molBondAngle(parent, *this);
    return mpWXPanel;
 }
 

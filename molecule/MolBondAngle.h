@@ -10,10 +10,6 @@ class MolAtom;
 class MolBondAngle;
 class Molecule;
 
-// Builds the panel of a bond-angle restraint; set by the GUI, null in batch mode.
-using WXMolBondAngleFactory = ModelWindow* (*)(ModelWindow* parent, MolBondAngle& angle);
-extern WXMolBondAngleFactory gWXMolBondAngleFactory;
-
 // A restraint on the angle at an apex atom between two others (radians), with the same
 // flat-bottomed cost as a bond. Its name is "C1-C2-C3", the apex in the middle.
 class MolBondAngle : public MolRestraint

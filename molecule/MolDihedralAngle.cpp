@@ -1,13 +1,12 @@
 #include "molecule/MolDihedralAngle.h"
 
+#include "core/WindowFactories.h"
 #include "molecule/MolGeometry.h"
 #include "molecule/Molecule.h"
 #include "molecule/RestraintCost.h"
 
 namespace Varnex
 {
-
-WXMolDihedralAngleFactory gWXMolDihedralAngleFactory = nullptr;
 
 MolDihedralAngle::MolDihedralAngle(MolAtom& atom1, MolAtom& atom2, MolAtom& atom3, MolAtom& atom4,
                                    float angle, float sigma, float delta, Molecule& molecule)
@@ -23,9 +22,9 @@ float MolDihedralAngle::GetLogLikelihood() const
 
 ModelWindow* MolDihedralAngle::WXCreate(ModelWindow* parent)
 {
-   if (gWXMolDihedralAngleFactory == nullptr)
+   if (gWindowFactories.molDihedralAngle == nullptr)
       return nullptr;
-   mpWXPanel = gWXMolDihedralAngleFactory(parent, *this);
+   mpWXPanel = gWindowFactories.molDihedralAngle(parent, *this);
    return mpWXPanel;
 }
 

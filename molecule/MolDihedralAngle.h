@@ -10,10 +10,6 @@ class MolAtom;
 class MolDihedralAngle;
 class Molecule;
 
-// Builds the panel of a dihedral-angle restraint; set by the GUI, null in batch mode.
-using WXMolDihedralAngleFactory = ModelWindow* (*)(ModelWindow* parent, MolDihedralAngle& angle);
-extern WXMolDihedralAngleFactory gWXMolDihedralAngleFactory;
-
 // A restraint on the dihedral angle of four atoms (radians, IUPAC sign), with the flat-bottomed
 // cost of a bond taken over the nearest turn, so that -178 degrees is near +178.
 class MolDihedralAngle : public MolRestraint

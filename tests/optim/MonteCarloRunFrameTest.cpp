@@ -10,6 +10,7 @@
 #include "OptimTestObjects.h"
 #include "core/InformUser.h"
 #include "core/Random.h"
+#include "core/WindowFactories.h"
 #include "optim/MonteCarloObj.h"
 #include "optim/MonteCarloSchedules.h"
 #include "support/CoutFormatGuard.h"
@@ -166,9 +167,9 @@ TEST_P(MonteCarloRunFrameTest, WindowsFollowNewBestsAtTheirOwnPace)
    float next = 0;
    a.mCost = [&next](float) { return next -= 1; };
    opt.AddObject(a);
-   gWXMonteCarloObjFactory = VarnexTest::MakeWindow;
+   gWindowFactories.monteCarloObj = VarnexTest::MakeWindow;
    opt.WXCreate(nullptr);
-   gWXMonteCarloObjFactory = nullptr;
+   gWindowFactories.monteCarloObj = nullptr;
    long nbTrial = 9000;
    const auto start = std::chrono::steady_clock::now();
    opt.RunSearch(nbTrial, true, 0);
