@@ -14,6 +14,14 @@
 
 #if VARNEX_COUNT_ALLOCATIONS
 #include "support/AllocationCounter.h"
+#else
+namespace VarnexTest
+{
+inline long NbAllocation()
+{
+   return 0;
+}
+} // namespace VarnexTest
 #endif
 
 namespace
