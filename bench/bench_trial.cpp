@@ -7,6 +7,8 @@
 //   bench_trial accepted-costs CASE N SEED    trial, world, kind, cost and free parameters of
 //                                         every accepted trial of a seeded run (for before/after
 //                                         comparisons of the results)
+//   bench_trial accepted-costs FILE.xml N SEED    the same for the first optimiser of an
+//                                         environment file (an example), from its own start
 //   bench_trial trials CASE N             that case's trials alone (for a profiler)
 //   bench_trial sf-dump CASE FILE         writes the crystal and reflection list of CASE as text
 //                                         and prints its structure-factor updates per second
@@ -392,6 +394,39 @@ int AcceptedCosts(char id, long nbTrial, int seed)
    return 0;
 }
 
+// The accepted trials of the first optimiser of an environment file, printed as above.
+int AcceptedCostsOfFile(const std::string& fileName, long nbTrial, int seed)
+{
+   const std::filesystem::path file = std::filesystem::absolute(fileName);
+   const std::filesystem::path dir = DefaultDir();
+   std::filesystem::create_directories(dir);
+   {
+      QuietCout quiet;
+      const XMLLoadResult result = XMLCrystFileLoadAll(file.string());
+      if (!result.IsOk() || gAllOptimizationObjs.GetNb() == 0)
+         throw std::runtime_error("cannot load " + file.string() + ": " + result.GetMessage());
+   }
+   auto* optimizer = dynamic_cast<MonteCarloObj*>(&gAllOptimizationObjs.GetObject(0));
+   if (optimizer == nullptr)
+      throw std::runtime_error("the first optimiser of " + file.string() + " is no Monte-Carlo");
+   optimizer->SetName("accepted");
+   optimizer->GetHistoryOption().SetChoice(HISTORY_ACCEPTED);
+   std::filesystem::current_path(dir);
+   SeedRandom(seed);
+   {
+      QuietCout quiet;
+      long n = nbTrial;
+      optimizer->RunSearch(n, true, 0);
+   }
+   {
+      std::ifstream is(optimizer->GetHistoryFileName());
+      std::cout << is.rdbuf();
+   }
+   std::filesystem::current_path(std::filesystem::temp_directory_path());
+   std::filesystem::remove_all(dir);
+   return 0;
+}
+
 // The crystal (cell, Hall symbol, every atom's element, fractional coordinates, occupancy and
 // Biso from the crystal's component list) and the phase's reflections, for an independent
 // computation of the same structure factors.
@@ -426,7 +461,7 @@ int StructFactorDump(char id, const std::string& fileName)
 
 int Usage()
 {
-   std::cerr << "usage: bench_trial [--trials N] | generate DIR | accepted-costs CASE N SEED | "
+   std::cerr << "usage: bench_trial [--trials N] | generate DIR | accepted-costs CASE|FILE.xml N SEED | "
                 "trials CASE N | sf-dump CASE FILE\n";
    return 2;
 }
@@ -454,6 +489,8 @@ int main(int argc, char** argv)
       }
       if (args.size() == 4 && args[0] == "accepted-costs" && IsCase(args[1]))
          return AcceptedCosts(args[1][0], std::stol(args[2]), std::stoi(args[3]));
+      if (args.size() == 4 && args[0] == "accepted-costs")
+         return AcceptedCostsOfFile(args[1], std::stol(args[2]), std::stoi(args[3]));
       if (args.size() == 3 && args[0] == "trials" && IsCase(args[1]))
          return TrialsOnly(args[1][0], std::stol(args[2]));
       if (args.size() == 3 && args[0] == "sf-dump" && IsCase(args[1]))
