@@ -461,8 +461,9 @@ int StructFactorDump(char id, const std::string& fileName)
 
 int Usage()
 {
-   std::cerr << "usage: bench_trial [--trials N] | generate DIR | accepted-costs CASE|FILE.xml N SEED | "
-                "trials CASE N | sf-dump CASE FILE\n";
+   std::cerr
+       << "usage: bench_trial [--trials N] | generate DIR | accepted-costs CASE|FILE.xml N SEED | "
+          "trials CASE N | sf-dump CASE FILE\n";
    return 2;
 }
 

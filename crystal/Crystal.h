@@ -172,8 +172,9 @@ private:
    // Places the symmetric positions of one component kept in the table; false when none of
    // them lies in the asymmetric-unit box in restricted mode.
    bool PlaceComponent(long i) const;
-   // Appends the contacts of component i's reference with every kept image of component c.
-   void AppendContacts(long i, long c, std::vector<Neighbour>& out) const;
+   // Appends the contacts of component i's reference with every kept image of the components
+   // first to last - 1, in that order.
+   void AppendContacts(long i, long first, long last, std::vector<Neighbour>& out) const;
 
    // What the table was built from, and scratch; kept between rebuilds so that a rebuild
    // allocates nothing once the sizes are stable. Positions are 14-bit fixed-point fractions,
@@ -183,16 +184,16 @@ private:
       int mNbSym = 0;
       bool mRestricted = false;
       long mUpper[3] = {0, 0, 0}, mLower[3] = {0, 0, 0}, mBox[3] = {0, 0, 0};
-      int mReach[3] = {0, 0, 0}; // the cutoff across the lattice planes, in fixed point
+      int mReach[3] = {0, 0, 0};           // the cutoff across the lattice planes, in fixed point
       float mOrth[6] = {0, 0, 0, 0, 0, 0}; // M00 M01 M02 M11 M12 M22, per fixed-point unit
       float mCutoff2 = 0;
       std::vector<int> mSymmetry;
       std::vector<int> mX, mY, mZ;
-      std::vector<int> mNbKept;             // per component
-      std::vector<long> mReference;         // per component: the slot of its reference
-      std::vector<float> mPlacedXYZ;        // per component: the position it was placed from
-      std::vector<long> mMoved;             // components placed again, in order
-      std::vector<char> mIsMoved;           // per component
+      std::vector<int> mNbKept;      // per component
+      std::vector<long> mReference;  // per component: the slot of its reference
+      std::vector<float> mPlacedXYZ; // per component: the position it was placed from
+      std::vector<long> mMoved;      // components placed again, in order
+      std::vector<char> mIsMoved;    // per component
       std::vector<Neighbour> mRowScratch;
       std::vector<int> mKind;                 // per component: its kind of atom, -1 for none
       std::vector<int> mEntryOf;              // per pair of kinds: its anti-bump entry, -1 for none

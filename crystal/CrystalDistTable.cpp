@@ -44,9 +44,9 @@ void Crystal::CalcDistTable(float margin) const
    if (sameLattice && mClockDistTable > mClockScattCompList && margin <= mDistTableMargin)
       return;
    mDistTableMaxMargin = std::max(mDistTableMaxMargin, margin);
-   const bool incremental = sameLattice && mDistTableMargin == mDistTableMaxMargin &&
-                            static_cast<long>(mvDistTableSq.size()) ==
-                                mScattCompList.GetNbComponent();
+   const bool incremental =
+       sameLattice && mDistTableMargin == mDistTableMaxMargin &&
+       static_cast<long>(mvDistTableSq.size()) == mScattCompList.GetNbComponent();
    if (!incremental || !UpdateDistTable())
       BuildDistTable(mDistTableMaxMargin);
    mDistTableMargin = mDistTableMaxMargin;
@@ -118,8 +118,7 @@ void Crystal::BuildDistTable(float cutoff) const
       row.mIndex = i;
       row.mUniquePosSymmetryIndex = w.mSymmetry[w.mReference[i]];
       row.mvNeighbour.clear();
-      for (long c = 0; c < nbComp; ++c)
-         AppendContacts(i, c, row.mvNeighbour);
+      AppendContacts(i, 0, nbComp, row.mvNeighbour);
    }
 }
 
@@ -151,8 +150,7 @@ bool Crystal::UpdateDistTable() const
       NeighbourHood& row = mvDistTableSq[i];
       row.mUniquePosSymmetryIndex = w.mSymmetry[w.mReference[i]];
       row.mvNeighbour.clear();
-      for (long c = 0; c < nbComp; ++c)
-         AppendContacts(i, c, row.mvNeighbour);
+      AppendContacts(i, 0, nbComp, row.mvNeighbour);
    }
    std::vector<Neighbour>& merged = w.mRowScratch;
    for (long i = 0; i < nbComp; ++i)
@@ -170,7 +168,7 @@ bool Crystal::UpdateDistTable() const
          for (; it != row.end() && it->mNeighbourIndex == c; ++it)
             changed = true;
          const std::size_t before = merged.size();
-         AppendContacts(i, c, merged);
+         AppendContacts(i, c, c + 1, merged);
          changed = changed || merged.size() != before;
       }
       if (!changed)
@@ -230,44 +228,74 @@ inline bool TranslationRange(int d, int e, int& lo, int& hi)
 }
 } // namespace
 
-void Crystal::AppendContacts(long i, long c, std::vector<Neighbour>& out) const
+void Crystal::AppendContacts(long i, long first, long last, std::vector<Neighbour>& out) const
 {
    const DistTableWorkspace& w = mDistTableWorkspace;
    const long r = w.mReference[i];
    const int rx = w.mX[r], ry = w.mY[r], rz = w.mZ[r];
    const float m00 = w.mOrth[0], m01 = w.mOrth[1], m02 = w.mOrth[2], m11 = w.mOrth[3],
                m12 = w.mOrth[4], m22 = w.mOrth[5];
-   const long begin = c * w.mNbSym, end = begin + w.mNbKept[c];
-   for (long p = begin; p < end; ++p)
+   if (w.mReach[0] < kHalf && w.mReach[1] < kHalf && w.mReach[2] < kHalf)
    {
-      int lx, hx, ly, hy, lz, hz;
-      const int dx = FoldedDifference(w.mX[p], rx), dy = FoldedDifference(w.mY[p], ry),
-                dz = FoldedDifference(w.mZ[p], rz);
-      if (!TranslationRange(dx, w.mReach[0], lx, hx) ||
-          !TranslationRange(dy, w.mReach[1], ly, hy) || !TranslationRange(dz, w.mReach[2], lz, hz))
-         continue;
-      for (int tz = lz; tz <= hz; ++tz)
-      {
-         const float uz = static_cast<float>(dz + tz * kFixedOne);
-         const float z = uz * m22;
-         for (int ty = ly; ty <= hy; ++ty)
+      // Within half a cell on every axis, the nearest image along each axis is the only
+      // candidate: |d + 16384 t| > 8192 for t != 0.
+      const auto ex = static_cast<unsigned>(w.mReach[0]), ey = static_cast<unsigned>(w.mReach[1]),
+                 ez = static_cast<unsigned>(w.mReach[2]);
+      for (long c = first; c < last; ++c)
+         for (long p = c * w.mNbSym, end = p + w.mNbKept[c]; p < end; ++p)
          {
-            const float uy = static_cast<float>(dy + ty * kFixedOne);
+            const int dx = FoldedDifference(w.mX[p], rx);
+            if (static_cast<unsigned>(dx) + ex > 2 * ex)
+               continue;
+            const int dy = FoldedDifference(w.mY[p], ry);
+            if (static_cast<unsigned>(dy) + ey > 2 * ey)
+               continue;
+            const int dz = FoldedDifference(w.mZ[p], rz);
+            if (static_cast<unsigned>(dz) + ez > 2 * ez || p == r)
+               continue;
+            const float ux = static_cast<float>(dx), uy = static_cast<float>(dy),
+                        uz = static_cast<float>(dz);
+            const float x = ux * m00 + uy * m01 + uz * m02;
             const float y = uy * m11 + uz * m12;
-            for (int tx = lx; tx <= hx; ++tx)
+            const float z = uz * m22;
+            const float d2 = x * x + y * y + z * z;
+            if (d2 <= w.mCutoff2)
+               out.push_back(Neighbour{c, w.mSymmetry[p], d2});
+         }
+      return;
+   }
+   for (long c = first; c < last; ++c)
+      for (long p = c * w.mNbSym, end = p + w.mNbKept[c]; p < end; ++p)
+      {
+         int lx, hx, ly, hy, lz, hz;
+         const int dx = FoldedDifference(w.mX[p], rx), dy = FoldedDifference(w.mY[p], ry),
+                   dz = FoldedDifference(w.mZ[p], rz);
+         if (!TranslationRange(dx, w.mReach[0], lx, hx) ||
+             !TranslationRange(dy, w.mReach[1], ly, hy) ||
+             !TranslationRange(dz, w.mReach[2], lz, hz))
+            continue;
+         for (int tz = lz; tz <= hz; ++tz)
+         {
+            const float uz = static_cast<float>(dz + tz * kFixedOne);
+            const float z = uz * m22;
+            for (int ty = ly; ty <= hy; ++ty)
             {
-               // The reference itself.
-               if (p == r && tx == 0 && ty == 0 && tz == 0)
-                  continue;
-               const float ux = static_cast<float>(dx + tx * kFixedOne);
-               const float x = ux * m00 + uy * m01 + uz * m02;
-               const float d2 = x * x + y * y + z * z;
-               if (d2 <= w.mCutoff2)
-                  out.push_back(Neighbour{c, w.mSymmetry[p], d2});
+               const float uy = static_cast<float>(dy + ty * kFixedOne);
+               const float y = uy * m11 + uz * m12;
+               for (int tx = lx; tx <= hx; ++tx)
+               {
+                  // The reference itself.
+                  if (p == r && tx == 0 && ty == 0 && tz == 0)
+                     continue;
+                  const float ux = static_cast<float>(dx + tx * kFixedOne);
+                  const float x = ux * m00 + uy * m01 + uz * m02;
+                  const float d2 = x * x + y * y + z * z;
+                  if (d2 <= w.mCutoff2)
+                     out.push_back(Neighbour{c, w.mSymmetry[p], d2});
+               }
             }
          }
       }
-   }
 }
 
 CrystMatrix<float> Crystal::CalcMinDistance2(float minDistance, float unknownValue) const

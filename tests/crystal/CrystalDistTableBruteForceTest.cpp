@@ -97,9 +97,9 @@ std::vector<BruteForceCase> ReadCases()
 std::unique_ptr<Crystal> MakeCrystal(const BruteForceCase& c, float shiftFirst = 0)
 {
    const float toRadians = static_cast<float>(M_PI / 180);
-   auto crystal = std::make_unique<Crystal>(c.cell[0], c.cell[1], c.cell[2],
-                                            c.cell[3] * toRadians, c.cell[4] * toRadians,
-                                            c.cell[5] * toRadians, c.spaceGroup);
+   auto crystal =
+       std::make_unique<Crystal>(c.cell[0], c.cell[1], c.cell[2], c.cell[3] * toRadians,
+                                 c.cell[4] * toRadians, c.cell[5] * toRadians, c.spaceGroup);
    std::map<std::string, ScatteringPowerAtom*> powers;
    for (const BruteForceCase::Site& s : c.sites)
       if (powers.count(s.element) == 0)
@@ -157,10 +157,10 @@ TEST_F(DistTableBruteForceTest, EveryContactWithinTheCutoff)
       for (const auto& [pair, want] : c.contacts)
       {
          const std::vector<float> got = TableContacts(*crystal, pair.first, pair.second);
-         const std::string where = c.name + " " + c.sites[pair.first].label + "-" +
-                                   c.sites[pair.second].label;
-         const auto nbSure = std::count_if(want.begin(), want.end(),
-                                           [&](float d) { return d < c.cutoff - tol; });
+         const std::string where =
+             c.name + " " + c.sites[pair.first].label + "-" + c.sites[pair.second].label;
+         const auto nbSure =
+             std::count_if(want.begin(), want.end(), [&](float d) { return d < c.cutoff - tol; });
          ASSERT_GE(static_cast<long>(got.size()), nbSure) << where;
          ASSERT_LE(got.size(), want.size()) << where;
          for (std::size_t k = 0; k < got.size(); ++k)

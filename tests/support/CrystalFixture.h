@@ -31,7 +31,7 @@ struct ReferenceStructure
    std::string name;
    float cell[6]; // A, degrees
    std::string spaceGroup;
-   int order = 0;   // positions of a general site in the cell
+   int order = 0; // positions of a general site in the cell
    std::vector<ReferenceAtom> atoms;
    std::vector<std::vector<float>> minDistance; // A, own images closer than 0.05 A left out
 };
