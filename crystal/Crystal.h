@@ -172,6 +172,9 @@ private:
    // Places the symmetric positions of one component kept in the table; false when none of
    // them lies in the asymmetric-unit box in restricted mode.
    bool PlaceComponent(long i) const;
+   // The kept positions of all components one after the other; only the moved components'
+   // when none of them keeps another number of positions.
+   void GatherKeptPositions(bool whole) const;
    // Appends the contacts of component i's reference with every kept image of the components
    // first to last - 1, in that order.
    void AppendContacts(long i, long first, long last, std::vector<Neighbour>& out) const;
@@ -192,8 +195,13 @@ private:
       std::vector<int> mNbKept;      // per component
       std::vector<long> mReference;  // per component: the slot of its reference
       std::vector<float> mPlacedXYZ; // per component: the position it was placed from
-      std::vector<long> mMoved;      // components placed again, in order
-      std::vector<char> mIsMoved;    // per component
+      // The kept positions gathered without gaps, component after component.
+      std::vector<int> mFlatX, mFlatY, mFlatZ, mFlatSymmetry;
+      std::vector<long> mFlatComponent;
+      std::vector<long> mFlatBegin;     // per component, and the end
+      std::vector<long> mFlatReference; // per component
+      std::vector<long> mMoved;         // components placed again, in order
+      std::vector<char> mIsMoved;       // per component
       std::vector<Neighbour> mRowScratch;
       std::vector<int> mKind;                 // per component: its kind of atom, -1 for none
       std::vector<int> mEntryOf;              // per pair of kinds: its anti-bump entry, -1 for none

@@ -111,6 +111,8 @@ void Crystal::BuildDistTable(float cutoff) const
             PlaceComponent(j);
       }
 
+   GatherKeptPositions(true);
+
    mvDistTableSq.resize(nbComp);
    for (long i = 0; i < nbComp; ++i)
    {
@@ -127,18 +129,22 @@ bool Crystal::UpdateDistTable() const
    DistTableWorkspace& w = mDistTableWorkspace;
    const long nbComp = mScattCompList.GetNbComponent();
    w.mMoved.clear();
+   bool sameCounts = true;
    for (long i = 0; i < nbComp; ++i)
    {
       const ScatteringComponent& comp = mScattCompList(i);
       const float* placed = &w.mPlacedXYZ[3 * i];
       if (comp.mX == placed[0] && comp.mY == placed[1] && comp.mZ == placed[2])
          continue;
+      const int nbKept = w.mNbKept[i];
       if (!PlaceComponent(i))
          return false;
+      sameCounts = sameCounts && nbKept == w.mNbKept[i];
       w.mMoved.push_back(i);
    }
    if (w.mMoved.empty())
       return true;
+   GatherKeptPositions(!sameCounts);
 
    // The rows of the moved components are rebuilt whole; the others keep their contacts with
    // the components that stayed, in component order, and get new ones with those that moved.
@@ -216,6 +222,47 @@ bool Crystal::PlaceComponent(long i) const
    return reference >= 0;
 }
 
+void Crystal::GatherKeptPositions(bool whole) const
+{
+   DistTableWorkspace& w = mDistTableWorkspace;
+   const long nbComp = static_cast<long>(w.mNbKept.size());
+   auto copy = [&w](long c, long to)
+   {
+      const long from = c * w.mNbSym;
+      for (long k = 0; k < w.mNbKept[c]; ++k)
+      {
+         w.mFlatX[to + k] = w.mX[from + k];
+         w.mFlatY[to + k] = w.mY[from + k];
+         w.mFlatZ[to + k] = w.mZ[from + k];
+         w.mFlatSymmetry[to + k] = w.mSymmetry[from + k];
+         w.mFlatComponent[to + k] = c;
+      }
+      w.mFlatReference[c] = to + w.mReference[c] - from;
+   };
+   if (!whole)
+   {
+      for (long c : w.mMoved)
+         copy(c, w.mFlatBegin[c]);
+      return;
+   }
+   w.mFlatBegin.resize(nbComp + 1);
+   w.mFlatReference.resize(nbComp);
+   long nbKept = 0;
+   for (long c = 0; c < nbComp; ++c)
+   {
+      w.mFlatBegin[c] = nbKept;
+      nbKept += w.mNbKept[c];
+   }
+   w.mFlatBegin[nbComp] = nbKept;
+   w.mFlatX.resize(nbKept);
+   w.mFlatY.resize(nbKept);
+   w.mFlatZ.resize(nbKept);
+   w.mFlatSymmetry.resize(nbKept);
+   w.mFlatComponent.resize(nbKept);
+   for (long c = 0; c < nbComp; ++c)
+      copy(c, w.mFlatBegin[c]);
+}
+
 namespace
 {
 // The lattice translations t (in cells) that bring a folded difference d within the reach e:
@@ -230,72 +277,72 @@ inline bool TranslationRange(int d, int e, int& lo, int& hi)
 
 void Crystal::AppendContacts(long i, long first, long last, std::vector<Neighbour>& out) const
 {
+   // Local copies, so that the stores into the list do not make the loops reload them.
    const DistTableWorkspace& w = mDistTableWorkspace;
-   const long r = w.mReference[i];
-   const int rx = w.mX[r], ry = w.mY[r], rz = w.mZ[r];
+   const int *px = w.mFlatX.data(), *py = w.mFlatY.data(), *pz = w.mFlatZ.data();
+   const int* symmetry = w.mFlatSymmetry.data();
+   const long* component = w.mFlatComponent.data();
+   const long begin = w.mFlatBegin[first], end = w.mFlatBegin[last];
+   const float cutoff2 = w.mCutoff2;
+   const long r = w.mFlatReference[i];
+   const int rx = px[r], ry = py[r], rz = pz[r];
    const float m00 = w.mOrth[0], m01 = w.mOrth[1], m02 = w.mOrth[2], m11 = w.mOrth[3],
                m12 = w.mOrth[4], m22 = w.mOrth[5];
-   if (w.mReach[0] < kHalf && w.mReach[1] < kHalf && w.mReach[2] < kHalf)
+   const int reach[3] = {w.mReach[0], w.mReach[1], w.mReach[2]};
+   if (reach[0] < kHalf && reach[1] < kHalf && reach[2] < kHalf)
    {
       // Within half a cell on every axis, the nearest image along each axis is the only
       // candidate: |d + 16384 t| > 8192 for t != 0.
-      const auto ex = static_cast<unsigned>(w.mReach[0]), ey = static_cast<unsigned>(w.mReach[1]),
-                 ez = static_cast<unsigned>(w.mReach[2]);
-      for (long c = first; c < last; ++c)
-         for (long p = c * w.mNbSym, end = p + w.mNbKept[c]; p < end; ++p)
-         {
-            const int dx = FoldedDifference(w.mX[p], rx);
-            if (static_cast<unsigned>(dx) + ex > 2 * ex)
-               continue;
-            const int dy = FoldedDifference(w.mY[p], ry);
-            if (static_cast<unsigned>(dy) + ey > 2 * ey)
-               continue;
-            const int dz = FoldedDifference(w.mZ[p], rz);
-            if (static_cast<unsigned>(dz) + ez > 2 * ez || p == r)
-               continue;
-            const float ux = static_cast<float>(dx), uy = static_cast<float>(dy),
-                        uz = static_cast<float>(dz);
-            const float x = ux * m00 + uy * m01 + uz * m02;
-            const float y = uy * m11 + uz * m12;
-            const float z = uz * m22;
-            const float d2 = x * x + y * y + z * z;
-            if (d2 <= w.mCutoff2)
-               out.push_back(Neighbour{c, w.mSymmetry[p], d2});
-         }
+      const auto ex = static_cast<unsigned>(reach[0]), ey = static_cast<unsigned>(reach[1]),
+                 ez = static_cast<unsigned>(reach[2]);
+      for (long p = begin; p < end; ++p)
+      {
+         const int dx = FoldedDifference(px[p], rx), dy = FoldedDifference(py[p], ry),
+                   dz = FoldedDifference(pz[p], rz);
+         if ((static_cast<unsigned>(dx) + ex > 2 * ex) | (static_cast<unsigned>(dy) + ey > 2 * ey) |
+             (static_cast<unsigned>(dz) + ez > 2 * ez) | (p == r))
+            continue;
+         const float ux = static_cast<float>(dx), uy = static_cast<float>(dy),
+                     uz = static_cast<float>(dz);
+         const float x = ux * m00 + uy * m01 + uz * m02;
+         const float y = uy * m11 + uz * m12;
+         const float z = uz * m22;
+         const float d2 = x * x + y * y + z * z;
+         if (d2 <= cutoff2)
+            out.push_back(Neighbour{component[p], symmetry[p], d2});
+      }
       return;
    }
-   for (long c = first; c < last; ++c)
-      for (long p = c * w.mNbSym, end = p + w.mNbKept[c]; p < end; ++p)
+   for (long p = begin; p < end; ++p)
+   {
+      int lx, hx, ly, hy, lz, hz;
+      const int dx = FoldedDifference(px[p], rx), dy = FoldedDifference(py[p], ry),
+                dz = FoldedDifference(pz[p], rz);
+      if (!TranslationRange(dx, reach[0], lx, hx) || !TranslationRange(dy, reach[1], ly, hy) ||
+          !TranslationRange(dz, reach[2], lz, hz))
+         continue;
+      for (int tz = lz; tz <= hz; ++tz)
       {
-         int lx, hx, ly, hy, lz, hz;
-         const int dx = FoldedDifference(w.mX[p], rx), dy = FoldedDifference(w.mY[p], ry),
-                   dz = FoldedDifference(w.mZ[p], rz);
-         if (!TranslationRange(dx, w.mReach[0], lx, hx) ||
-             !TranslationRange(dy, w.mReach[1], ly, hy) ||
-             !TranslationRange(dz, w.mReach[2], lz, hz))
-            continue;
-         for (int tz = lz; tz <= hz; ++tz)
+         const float uz = static_cast<float>(dz + tz * kFixedOne);
+         const float z = uz * m22;
+         for (int ty = ly; ty <= hy; ++ty)
          {
-            const float uz = static_cast<float>(dz + tz * kFixedOne);
-            const float z = uz * m22;
-            for (int ty = ly; ty <= hy; ++ty)
+            const float uy = static_cast<float>(dy + ty * kFixedOne);
+            const float y = uy * m11 + uz * m12;
+            for (int tx = lx; tx <= hx; ++tx)
             {
-               const float uy = static_cast<float>(dy + ty * kFixedOne);
-               const float y = uy * m11 + uz * m12;
-               for (int tx = lx; tx <= hx; ++tx)
-               {
-                  // The reference itself.
-                  if (p == r && tx == 0 && ty == 0 && tz == 0)
-                     continue;
-                  const float ux = static_cast<float>(dx + tx * kFixedOne);
-                  const float x = ux * m00 + uy * m01 + uz * m02;
-                  const float d2 = x * x + y * y + z * z;
-                  if (d2 <= w.mCutoff2)
-                     out.push_back(Neighbour{c, w.mSymmetry[p], d2});
-               }
+               // The reference itself.
+               if (p == r && tx == 0 && ty == 0 && tz == 0)
+                  continue;
+               const float ux = static_cast<float>(dx + tx * kFixedOne);
+               const float x = ux * m00 + uy * m01 + uz * m02;
+               const float d2 = x * x + y * y + z * z;
+               if (d2 <= cutoff2)
+                  out.push_back(Neighbour{component[p], symmetry[p], d2});
             }
          }
       }
+   }
 }
 
 CrystMatrix<float> Crystal::CalcMinDistance2(float minDistance, float unknownValue) const
