@@ -114,10 +114,10 @@ public:
    // with a smaller margin is rebuilt; after a move only the moved components' rows are.
    void CalcDistTable(float margin) const;
    const std::vector<NeighbourHood>& GetDistTable() const { return mvDistTableSq; }
-   // n x n shortest distances (A) between components, 0 where none is known. With a positive
-   // minimum distance, contacts of a component with its own copies at or below it are left out
-   // (an atom on a special position is not its own neighbour); a negative one records every
-   // distance.
+   // n x n shortest distances (A) between components, 0 where none is known (beyond the table's
+   // cutoff, at least 4 A). With a positive minimum distance, contacts of a component with its
+   // own copies at or below it are left out (an atom on a special position is not its own
+   // neighbour); a negative one records every distance.
    CrystMatrix<float> GetMinDistanceTable(float minDistance) const;
    // Sets the correction of every component from the identical atoms closer than the overlap
    // distance (A); closer than the merge distance, a neighbour counts fully.
