@@ -218,3 +218,93 @@ TEST_F(DistTableBruteForceTest, RebuildAfterAMoveEqualsAWholeBuild)
                    fresh->GetScatteringComponentList()(i).mDynPopCorr);
    }
 }
+
+// In groups with centring, many operations and translations of 1/3, 1/4 and 1/6, against a
+// brute force over the space group's own symmetric positions and lattice shifts: the same
+// distances, and each neighbour's symmetric index names an image of that component at its
+// distance from the reference.
+TEST(DistTableSymmetry, EveryNeighbourIsTheImageItNames)
+{
+   VarnexTest::CoutCapture quiet;
+   const float halfPi = static_cast<float>(M_PI / 2);
+   struct Group
+   {
+      const char* symbol;
+      float a, c, gamma, beta;
+   };
+   const Group groups[] = {{"F m -3 m", 9.1f, 9.1f, halfPi, halfPi},
+                           {"I a -3 d", 9.1f, 9.1f, halfPi, halfPi},
+                           {"R -3 c", 7.9f, 13.1f, 2 * halfPi * 4 / 3, halfPi},
+                           {"P 61 2 2", 7.9f, 13.1f, 2 * halfPi * 4 / 3, halfPi},
+                           {"I 41/a", 8.3f, 11.7f, halfPi, halfPi},
+                           {"C 1 2/c 1", 9.1f, 10.3f, halfPi, 1.87f}};
+   const float cutoff = 3.5f;
+   for (const Group& g : groups)
+   {
+      Crystal crystal(g.a, g.symbol[0] == 'C' ? 6.2f : g.a, g.c, halfPi, g.beta, g.gamma, g.symbol);
+      auto* oxygen = new ScatteringPowerAtom("O", "O");
+      crystal.AddScatteringPower(oxygen);
+      crystal.AddScatterer(new Atom(0.11f, 0.23f, 0.37f, "O1", oxygen));
+      crystal.AddScatterer(new Atom(0.71f, 0.05f, 0.93f, "O2", oxygen));
+      crystal.AddScatterer(new Atom(0.42f, 0.61f, 0.18f, "O3", oxygen));
+      crystal.CalcDistTable(cutoff);
+      const ScatteringComponentList& list = crystal.GetScatteringComponentList();
+      const SpaceGroup& spg = crystal.GetSpaceGroup();
+      // The distances from a point to the images of a component, sorted, or to one of them.
+      auto distances = [&](const float* from, long c, long only)
+      {
+         const CrystMatrix<float> images =
+             spg.GetSymmetricPositions(list(c).mX, list(c).mY, list(c).mZ);
+         std::vector<float> d;
+         for (long j = 0; j < images.GetNbRow(); ++j)
+            for (int sx = -3; sx <= 3; ++sx)
+               for (int sy = -3; sy <= 3; ++sy)
+                  for (int sz = -3; sz <= 3; ++sz)
+                  {
+                     if (only >= 0 && j != only)
+                        continue;
+                     float x = images(j, 0) + sx - from[0], y = images(j, 1) + sy - from[1],
+                           z = images(j, 2) + sz - from[2];
+                     crystal.FracToOrthCoords(x, y, z);
+                     const float v = std::sqrt(x * x + y * y + z * z);
+                     if (v <= cutoff + 0.01f)
+                        d.push_back(v);
+                  }
+         std::sort(d.begin(), d.end());
+         return d;
+      };
+      for (long i = 0; i < list.GetNbComponent(); ++i)
+      {
+         const Crystal::NeighbourHood& row = crystal.GetDistTable()[i];
+         const CrystMatrix<float> own =
+             spg.GetSymmetricPositions(list(i).mX, list(i).mY, list(i).mZ);
+         const float ref[3] = {own(row.mUniquePosSymmetryIndex, 0),
+                               own(row.mUniquePosSymmetryIndex, 1),
+                               own(row.mUniquePosSymmetryIndex, 2)};
+         for (long c = 0; c < list.GetNbComponent(); ++c)
+         {
+            std::vector<float> want = distances(ref, c, -1);
+            if (c == i)
+               want.erase(want.begin()); // the reference itself
+            const std::vector<float> got = TableContacts(crystal, i, c);
+            const std::string where = std::string(g.symbol) + " row " + std::to_string(i) +
+                                      " component " + std::to_string(c);
+            ASSERT_LE(got.size(), want.size()) << where;
+            const auto nbSure = std::count_if(want.begin(), want.end(),
+                                              [&](float d) { return d < cutoff - 0.005f; });
+            ASSERT_GE(static_cast<long>(got.size()), nbSure) << where;
+            for (std::size_t k = 0; k < got.size(); ++k)
+               EXPECT_NEAR(got[k], want[k], 0.005f) << where;
+         }
+         for (const Crystal::Neighbour& n : row.mvNeighbour)
+         {
+            const std::vector<float> image =
+                distances(ref, n.mNeighbourIndex, n.mNeighbourSymmetryIndex);
+            const float d = std::sqrt(n.mDist2);
+            EXPECT_TRUE(std::any_of(image.begin(), image.end(),
+                                    [d](float v) { return std::fabs(v - d) < 0.005f; }))
+                << g.symbol << " row " << i << " symmetric index " << n.mNeighbourSymmetryIndex;
+         }
+      }
+   }
+}
