@@ -79,9 +79,11 @@ void Crystal::BuildDistTable(float cutoff) const
                                  std::sin(LatticePar(5)) / (LatticePar(2) * volumeFactor)};
    for (int k = 0; k < 3; ++k)
    {
-      // Two units more than the reach, for the rounding of the fixed-point coordinates.
+      // Two units more than the reach, for the rounding of the fixed-point coordinates; held to
+      // 16 cells, which only a nearly flat cell or an edge under a sixteenth of the cutoff
+      // would need.
       const double reach = std::ceil(cutoff * reciprocal[k] * kFixedOne) + 2;
-      w.mReach[k] = static_cast<int>(std::min(reach, 1e8));
+      w.mReach[k] = static_cast<int>(reach < 16 * kFixedOne ? reach : 16 * kFixedOne);
       w.mUpper[k] = static_cast<long>(boxMax[k] * kFixedOne) + w.mReach[k];
       w.mLower[k] = kFixedOne - w.mReach[k];
       w.mBox[k] = static_cast<long>(boxMax[k] * kFixedOne);
