@@ -4,6 +4,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake
+  libgl-dev libglu1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   gemmi-dev
   clang libclang-rt-14-dev
