@@ -50,7 +50,7 @@ long PositiveModulo(long i, long n)
 // The nodes from trunc(n min) to trunc(n max); false for a box that is not finite.
 bool NodeRange(long n, float min, float max, long& first, long& count)
 {
-   const double lo = std::trunc(double(n) * min), hi = std::trunc(double(n) * max);
+   const double lo = std::trunc(double(float(n) * min)), hi = std::trunc(double(float(n) * max));
    if (!std::isfinite(lo) || !std::isfinite(hi) || std::fabs(lo) > 1e9 || std::fabs(hi) > 1e9)
       return false;
    first = static_cast<long>(lo);
@@ -114,8 +114,9 @@ float UnitCellMapImport::GetValue(float x, float y, float z) const
    long node[3];
    for (int a = 0; a < 3; ++a)
    {
-      // Truncated in double and reduced there, so that any finite coordinate is safe.
-      const double t = std::fmod(std::trunc(double(n[a]) * f[a]), double(n[a]));
+      // The product in single precision (so that a node's own coordinate reaches it), truncated
+      // and reduced in double, so that any finite product is safe.
+      const double t = std::fmod(std::trunc(double(float(n[a]) * f[a])), double(n[a]));
       if (!std::isfinite(t))
          return std::nanf("");
       node[a] = PositiveModulo(static_cast<long>(t), n[a]);

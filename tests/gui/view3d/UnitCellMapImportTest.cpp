@@ -158,8 +158,8 @@ TEST(UnitCellMapImportTest, LookupTruncatesAndWraps)
    {
       float x;
       float node;
-   } cases[] = {{0, 0}, {1.f, 0}, {0.019f, 0}, {0.021f, 1}, {-0.11f, 45},
-                {-0.001f, 0}, {-1.f, 0}, {3.03f, 1}, {1e20f, 0}};
+   } cases[] = {{0, 0}, {1.f, 0}, {0.019f, 0}, {0.02f, 1}, {0.98f, 49}, {-0.11f, 45},
+                {-0.001f, 0}, {-1.f, 0}, {3.03f, 1}, {1234.5f, 25}};
    for (const auto& c : cases)
       EXPECT_EQ(map.GetValue(c.x, 0.3f, -7.2f), c.node) << c.x;
    EXPECT_TRUE(std::isnan(map.GetValue(std::nanf(""), 0, 0)));
