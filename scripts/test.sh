@@ -38,6 +38,6 @@ if command -v clang++ >/dev/null 2>&1; then
   # The Fourier-map reader and its iso-surface, from a few small maps.
   mkdir -p build/fuzz/corpus-grd
   cp fuzz/seeds/grd/*.grd build/fuzz/corpus-grd/
-  ASAN_OPTIONS=detect_leaks=1 build/fuzz/fuzz/fuzz_grd_file -seed=1 -runs=200000 \
+  ASAN_OPTIONS=detect_leaks=1 build/fuzz/fuzz/fuzz_grd_file -seed=1 -runs=500000 \
     -max_total_time=45 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 build/fuzz/corpus-grd
 fi
