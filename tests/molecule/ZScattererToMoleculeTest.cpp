@@ -110,5 +110,6 @@ TEST_F(ZScattererToMoleculeTest, FixedAngleGivesItsRestraint)
 
 TEST_F(ZScattererToMoleculeTest, EmptyScattererIsRefused)
 {
+   VarnexTest::TempDir dir; // for the exception's save of the environment
    EXPECT_THROW(ConvertZScattererToMolecule(*mZ), VarnexException);
 }
