@@ -78,8 +78,7 @@ void DrawBondCylinder(DrawingSink& sink, const Point& d, float sign)
    // A half turn about the bisector of +z and the bond turns one onto the other; the bisector
    // vanishes for a bond along -z, where a half turn about x does it.
    Point axis = {sign * d[0], d[1], d[2] + length};
-   if (std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]) <= 1e-6f * length ||
-       length == 0.f)
+   if (std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]) <= 1e-6f * length)
       axis = {1, 0, 0};
    sink.Rotate(180.f, axis[0], axis[1], axis[2]);
    sink.Cylinder(kBondRadius, kBondRadius, length, kBondSlices, kBondStacks);

@@ -3,7 +3,7 @@
 
 #include "gui/view3d/DrawingSink.h"
 
-class GLUquadric;
+struct GLUquadric;
 
 namespace Varnex
 {
