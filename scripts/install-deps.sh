@@ -4,10 +4,11 @@ set -euo pipefail
 
 packages=(
   build-essential cmake
-  libgl-dev libglu1-mesa-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   gemmi-dev
   clang libclang-rt-14-dev
+  libwxgtk3.2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+  xvfb xauth xdotool imagemagick
 )
 
 missing=()
