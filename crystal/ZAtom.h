@@ -30,6 +30,8 @@ public:
 
    const std::string& GetClassName() const;
    const std::string& GetName() const { return mName; }
+   // For the row's window, which edits the name in place.
+   std::string& GetName() { return mName; }
    void SetName(const std::string& name) { mName = name; }
    ZScatterer& GetZScatterer() { return mOwner; }
    const ZScatterer& GetZScatterer() const { return mOwner; }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include <wx/busyinfo.h>
 #include <wx/choicdlg.h>
 #include <wx/colordlg.h>
 #include <wx/filedlg.h>
@@ -11,8 +12,25 @@
 namespace Varnex
 {
 
+
 namespace
 {
+class WxBusyNotice final : public Dialogs::BusyNotice
+{
+public:
+   WxBusyNotice(wxWindow* parent, const std::string& message)
+       : mInfo(wxBusyInfoFlags().Parent(parent).Text(wxString::FromUTF8(message)))
+   {
+      // The windows stay drawn while the event loop waits for the work.
+      if (parent != nullptr)
+         wxGetTopLevelParent(parent)->Update();
+   }
+
+private:
+   wxBusyCursor mCursor;
+   wxBusyInfo mInfo;
+};
+
 class WxDialogs final : public Dialogs
 {
 public:
@@ -104,6 +122,12 @@ Dialogs& GetDialogs()
 std::unique_ptr<Dialogs> SetDialogs(std::unique_ptr<Dialogs> dialogs)
 {
    return std::exchange(InstalledDialogs(), std::move(dialogs));
+}
+
+std::unique_ptr<Dialogs::BusyNotice> Dialogs::ShowBusy(wxWindow* parent,
+                                                       const std::string& message)
+{
+   return std::make_unique<WxBusyNotice>(parent, message);
 }
 
 } // namespace Varnex

@@ -25,6 +25,13 @@ public:
       Error
    };
 
+   // Held while the program works without answering the user; the notice goes with it.
+   class BusyNotice
+   {
+   public:
+      virtual ~BusyNotice() = default;
+   };
+
    virtual ~Dialogs() = default;
    // A text-entry dialog with OK and Cancel.
    virtual std::optional<std::string> GetText(wxWindow* parent, const std::string& message,
@@ -44,6 +51,9 @@ public:
    // A message box with one OK button.
    virtual void ShowMessage(wxWindow* parent, const std::string& message,
                             const std::string& caption, Icon icon) = 0;
+   // A busy cursor and a notice with the message over the parent, drawn before the work
+   // starts.
+   virtual std::unique_ptr<BusyNotice> ShowBusy(wxWindow* parent, const std::string& message);
 };
 
 // The dialogs in use: the toolkit's unless a test has installed its own.

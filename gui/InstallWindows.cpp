@@ -6,14 +6,20 @@
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPowerAtom.h"
 #include "crystal/ScatteringPowerSphere.h"
+#include "crystal/ZScatterer.h"
 #include "gui/WXFieldRefPar.h"
 #include "gui/WXRefinableObj.h"
 #include "gui/WXRegistry.h"
 #include "gui/WXScrolledPage.h"
 #include "gui/objects/WXAtom.h"
 #include "gui/objects/WXCrystal.h"
+#include "gui/objects/WXMolAtom.h"
+#include "gui/objects/WXMolRestraintRows.h"
+#include "gui/objects/WXMolecule.h"
 #include "gui/objects/WXScatteringPowerAtom.h"
 #include "gui/objects/WXScatteringPowerSphere.h"
+#include "gui/objects/WXZScatterer.h"
+#include "molecule/Molecule.h"
 
 namespace Varnex
 {
@@ -30,13 +36,17 @@ template <class... Args> ModelWindow* NoWindowYet(ModelWindow*, Args&...)
 {
    return nullptr;
 }
+// The row of a part of an object, in its object's window.
+template <class Row, class Part> ModelWindow* MakePartRow(ModelWindow* parent, Part& part)
+{
+   return new Row(ToWxWindow(parent), &part);
+}
 MonteCarloWindow* NoMonteCarloWindowYet(ModelWindow*, MonteCarloObj&)
 {
    return nullptr;
 }
 
 // The window of a model object: its class's own where it has one, else the generic window.
-// Scatterers other than atoms (molecules, Z-matrix scatterers) have the generic one for now.
 ModelWindow* MakeObjectWindow(ModelWindow* modelParent, RefinableObj& obj)
 {
    wxWindow* parent = ToWxWindow(modelParent);
@@ -44,6 +54,10 @@ ModelWindow* MakeObjectWindow(ModelWindow* modelParent, RefinableObj& obj)
       return new WXCrystal(parent, crystal);
    if (auto* atom = dynamic_cast<Atom*>(&obj))
       return new WXAtom(parent, atom);
+   if (auto* molecule = dynamic_cast<Molecule*>(&obj))
+      return new WXMolecule(parent, molecule);
+   if (auto* scatterer = dynamic_cast<ZScatterer*>(&obj))
+      return new WXZScatterer(parent, scatterer);
    if (auto* power = dynamic_cast<ScatteringPowerAtom*>(&obj))
       return new WXScatteringPowerAtom(parent, power);
    if (auto* sphere = dynamic_cast<ScatteringPowerSphere*>(&obj))
@@ -79,11 +93,11 @@ void InstallWindowFactories()
    { return new WXFieldRefPar(ToWxWindow(parent), label, &par, width, hasRefineBox, hasLimitBox); };
    f.option = [](ModelWindow* parent, int id, RefObjOpt& option) -> ModelWindow*
    { return new WXFieldOption(ToWxWindow(parent), id, &option); };
-   f.zAtom = NoWindowYet<ZAtom>;
-   f.molAtom = NoWindowYet<MolAtom>;
-   f.molBond = NoWindowYet<MolBond>;
-   f.molBondAngle = NoWindowYet<MolBondAngle>;
-   f.molDihedralAngle = NoWindowYet<MolDihedralAngle>;
+   f.zAtom = MakePartRow<WXZAtom, ZAtom>;
+   f.molAtom = MakePartRow<WXMolAtom, MolAtom>;
+   f.molBond = MakePartRow<WXMolBond, MolBond>;
+   f.molBondAngle = MakePartRow<WXMolBondAngle, MolBondAngle>;
+   f.molDihedralAngle = MakePartRow<WXMolDihedralAngle, MolDihedralAngle>;
    f.texturePhase = NoWindowYet<TexturePhaseMarchDollase, TextureMarchDollase>;
    f.monteCarloObj = NoMonteCarloWindowYet;
 

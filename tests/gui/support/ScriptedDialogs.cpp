@@ -65,6 +65,13 @@ void ScriptedDialogs::ShowMessage(wxWindow*, const std::string& message,
    mShown.push_back({"message", caption, message, "", {}});
 }
 
+std::unique_ptr<Varnex::Dialogs::BusyNotice> ScriptedDialogs::ShowBusy(wxWindow*,
+                                                                       const std::string& message)
+{
+   mShown.push_back({"busy", "", message, "", {}});
+   return std::make_unique<BusyNotice>();
+}
+
 ScriptedDialogsScope::ScriptedDialogsScope()
 {
    auto dialogs = std::make_unique<ScriptedDialogs>();

@@ -20,7 +20,7 @@ class ScriptedDialogs final : public Varnex::Dialogs
 public:
    struct Shown
    {
-      std::string kind; // "text", "choice", "open", "save", "colour", "message"
+      std::string kind; // "text", "choice", "open", "save", "colour", "message", "busy"
       std::string caption;
       std::string message;
       std::string initial; // the default text or file pattern
@@ -48,6 +48,8 @@ public:
    std::optional<wxColour> GetColour(wxWindow*, const wxColour& initial) override;
    void ShowMessage(wxWindow*, const std::string& message, const std::string& caption,
                     Icon icon) override;
+   // Recorded when shown; the notice shows nothing.
+   std::unique_ptr<BusyNotice> ShowBusy(wxWindow*, const std::string& message) override;
 
 private:
    std::optional<std::string> Next(Shown shown);

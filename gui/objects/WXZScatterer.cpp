@@ -1,0 +1,234 @@
+#include "gui/objects/WXZScatterer.h"
+
+#include <wx/sizer.h>
+
+#include "core/RefinablePar.h"
+#include "crystal/Crystal.h"
+#include "crystal/ZScatterer.h"
+#include "gui/ChooseObject.h"
+#include "gui/WXField.h"
+#include "gui/WXFieldRefPar.h"
+#include "gui/WXRegistry.h"
+#include "gui/WXScrolledPage.h"
+#include "gui/WXTextFields.h"
+#include "gui/WindowIds.h"
+#include "gui/objects/FieldWidths.h"
+
+namespace Varnex
+{
+
+namespace
+{
+// In this order: the row's fields, then the scatterer window's menus and commands.
+const WindowIdCounter kIdRowName;
+const WindowIdCounter kIdRowType;
+const WindowIdCounter kIdMenuAtom;
+const WindowIdCounter kIdMenuImportExport;
+const WindowIdCounter kIdImportZMatrix;
+const WindowIdCounter kIdExportZMatrix;
+const WindowIdCounter kIdConvertToMolecule;
+const WindowIdCounter kIdLimitBondLengths;
+const WindowIdCounter kIdLimitBondAngles;
+const WindowIdCounter kIdLimitDihedralAngles;
+const WindowIdCounter kIdAddAtom;
+const WindowIdCounter kIdChangePivotAtom;
+
+std::string TypeName(const ZAtom& row)
+{
+   const ScatteringPower* power = row.GetScatteringPower();
+   return power == nullptr ? "Dummy" : power->GetName();
+}
+} // namespace
+
+WXZAtom::WXZAtom(wxWindow* parent, ZAtom* row)
+    : WXPartRow(parent), mpRow(row),
+      mpNameField(new WXFieldString(this, row->GetName(), kIdRowName.GetId(), 80, true)),
+      mpTypeField(new WXFieldChoice(this, kIdRowType.GetId(), "Type:", 60)),
+      mFields(this, mpSizer, kValueBoxWidth, true), mCacheType(TypeName(*row))
+{
+   AddToRow(mpNameField);
+   AddToRow(mpTypeField);
+   ZScatterer& owner = row->GetZScatterer();
+   const ObjRegistry<ZAtom>& rows = owner.GetZAtomRegistry();
+   const long i = rows.Find(*row);
+   const auto nameOf = [&](int reference) { return rows.GetObject(reference).GetName(); };
+   if (i > 0)
+      mFields.Add(&row->GetBondLength(), "Bond(w/" + nameOf(row->GetBondAtom()) + ")");
+   if (i > 1)
+      mFields.Add(&row->GetBondAngle(), "Angle(w/" + nameOf(row->GetAngleAtom()) + ")");
+   if (i > 2)
+      mFields.Add(&row->GetDihedralAngle(),
+                  "DihedralAngle(w/" + nameOf(row->GetDihedAtom()) + ")");
+   mFields.Add(&row->GetOccupancy(), "Occup.");
+   Bind(wxEVT_BUTTON, &WXZAtom::OnChangeScattPow, this, kIdRowType.GetId());
+   mpTypeField->SetValue(mCacheType);
+   SyncFromModel();
+   RefreshControls();
+   Layout();
+}
+
+WXZAtom::~WXZAtom()
+{
+   if (mpRow != nullptr)
+      mpRow->WXDetach();
+}
+
+int WXZAtom::GetTypeButtonId()
+{
+   return kIdRowType.GetId();
+}
+
+void WXZAtom::Detach()
+{
+   const GuiCacheLock lock(GuiCacheMutex());
+   mpRow = nullptr;
+   mpNameField->Detach();
+   mFields.Resolve(nullptr);
+}
+
+void WXZAtom::SyncFromModel()
+{
+   const GuiCacheLock lock(GuiCacheMutex());
+   // First, so that no field deleted with its parameter is used.
+   mFields.Resolve(mpRow != nullptr ? &mpRow->GetZScatterer() : nullptr);
+   mFields.SyncAll();
+   mpNameField->SyncFromModel();
+   if (mpRow != nullptr && TypeName(*mpRow) != mCacheType)
+   {
+      mCacheType = TypeName(*mpRow);
+      mNeedsRefresh = true;
+   }
+}
+
+void WXZAtom::RefreshControls()
+{
+   const GuiCacheLock lock(GuiCacheMutex());
+   mFields.RefreshAll();
+   mpNameField->RefreshControls();
+   if (!mNeedsRefresh)
+      return;
+   mNeedsRefresh = false;
+   mpTypeField->SetValue(mCacheType);
+   FitInOwner();
+}
+
+void WXZAtom::OnChangeScattPow(wxCommandEvent&)
+{
+   ValidatePendingInput();
+   if (mpRow == nullptr || !mpRow->GetZScatterer().HasCrystal())
+      return;
+   int index = 0;
+   const ScatteringPower* power = ChooseObjectFromRegistry(
+       mpRow->GetZScatterer().GetCrystal().GetScatteringPowerRegistry(), this,
+       "Choose a new Scattering Power", index);
+   if (power == nullptr)
+      return;
+   mpRow->SetScatteringPower(power);
+   SyncFromModel();
+   RefreshControls();
+}
+
+int WXZScatterer::GetCommandId(Command command)
+{
+   switch (command)
+   {
+   case Command::ImportZMatrix:
+      return kIdImportZMatrix.GetId();
+   case Command::ExportZMatrix:
+      return kIdExportZMatrix.GetId();
+   case Command::ConvertToMolecule:
+      return kIdConvertToMolecule.GetId();
+   case Command::LimitBondLengths:
+      return kIdLimitBondLengths.GetId();
+   case Command::LimitBondAngles:
+      return kIdLimitBondAngles.GetId();
+   case Command::LimitDihedralAngles:
+      return kIdLimitDihedralAngles.GetId();
+   case Command::AddAtom:
+      return kIdAddAtom.GetId();
+   case Command::ChangePivotAtom:
+      return kIdChangePivotAtom.GetId();
+   }
+   return wxID_ANY;
+}
+
+int WXZScatterer::GetImportExportMenuId()
+{
+   return kIdMenuImportExport.GetId();
+}
+
+int WXZScatterer::GetAtomMenuId()
+{
+   return kIdMenuAtom.GetId();
+}
+
+WXZScatterer::WXZScatterer(wxWindow* parent, ZScatterer* scatterer)
+    : WXScatterer(parent, scatterer), mpZScatterer(scatterer)
+{
+   AddMenus();
+   scatterer->RefinableObj::Print();
+   wxBoxSizer* row = AddRow();
+   for (const char* name : {"Phi", "Chi", "Psi"})
+   {
+      const long index = scatterer->FindPar(name);
+      if (index < 0)
+         continue;
+      RefinablePar& par = scatterer->GetPar(index);
+      if (par.WXGet() != nullptr)
+         continue;
+      if (auto* field = dynamic_cast<WXCrystObjBasic*>(
+              par.WXCreate(this, std::string(name) + ":", kValueBoxWidth, true, true)))
+         AddChild(field, row);
+   }
+   mpRowList = dynamic_cast<WXRegistryBase*>(
+       ToWxWindow(scatterer->GetZAtomRegistry().WXCreate(this)));
+   if (mpRowList != nullptr)
+      AddChild(mpRowList);
+   SyncFromModel();
+   Layout();
+}
+
+void WXZScatterer::AddMenus()
+{
+   WXCrystMenuBar& bar = GetMenuBar();
+   const int file = GetImportExportMenuId();
+   bar.AddMenu("Import/Export", file);
+   bar.AddMenuItem(file, GetCommandId(Command::ImportZMatrix), "Import Fenske-Hall Zmatrix");
+   bar.AddMenuItem(file, GetCommandId(Command::ExportZMatrix), "Save as Fenske-Hall Zmatrix");
+   bar.AddMenuItem(file, GetCommandId(Command::ConvertToMolecule), "Convert to Molecule");
+   AddParametersMenu();
+   bar.AddMenuItem(kIdMenuParameters, GetCommandId(Command::LimitBondLengths),
+                   "Set limits (relative) on all bondlengths");
+   bar.AddMenuItem(kIdMenuParameters, GetCommandId(Command::LimitBondAngles),
+                   "Set limits (relative) on all bond angles");
+   bar.AddMenuItem(kIdMenuParameters, GetCommandId(Command::LimitDihedralAngles),
+                   "Set limits (relative) on all dihedral angles");
+   const int atom = GetAtomMenuId();
+   bar.AddMenu("Atom", atom);
+   bar.AddMenuItem(atom, GetCommandId(Command::AddAtom), "Add an Atom");
+   bar.AddMenuItem(atom, GetCommandId(Command::ChangePivotAtom), "Change Pivot Atom");
+
+   Bind(wxEVT_MENU, &WXZScatterer::OnMenuImportZMatrix, this,
+        GetCommandId(Command::ImportZMatrix));
+   Bind(wxEVT_MENU, &WXZScatterer::OnMenuExportZMatrix, this,
+        GetCommandId(Command::ExportZMatrix));
+   Bind(wxEVT_MENU, &WXZScatterer::OnMenuConvertToMolecule, this,
+        GetCommandId(Command::ConvertToMolecule));
+   for (Command limits :
+        {Command::LimitBondLengths, Command::LimitBondAngles, Command::LimitDihedralAngles})
+      Bind(wxEVT_MENU, &WXZScatterer::OnMenuSetLimits, this, GetCommandId(limits));
+   Bind(wxEVT_MENU, &WXZScatterer::OnMenuAddZAtom, this, GetCommandId(Command::AddAtom));
+   Bind(wxEVT_MENU, &WXZScatterer::OnMenuChangePivotAtom, this,
+        GetCommandId(Command::ChangePivotAtom));
+}
+
+void WXZScatterer::Detach()
+{
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      mpZScatterer = nullptr;
+   }
+   WXScatterer::Detach();
+}
+
+} // namespace Varnex

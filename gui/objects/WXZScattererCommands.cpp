@@ -1,0 +1,245 @@
+// The commands of the Z-matrix scatterer's window.
+#include <fstream>
+#include <locale>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <wx/app.h>
+
+#include "core/RefParType.h"
+#include "core/VarnexException.h"
+#include "crystal/Crystal.h"
+#include "crystal/ZScatterer.h"
+#include "gui/ChooseObject.h"
+#include "gui/Dialogs.h"
+#include "gui/NumberText.h"
+#include "gui/objects/WXZScatterer.h"
+#include "molecule/Molecule.h"
+#include "molecule/ZScattererToMolecule.h"
+
+namespace Varnex
+{
+
+namespace
+{
+constexpr float kRadiansPerDegree = 0.017453292519943295f;
+
+bool HasRowNamed(const ObjRegistry<ZAtom>& rows, const std::string& name)
+{
+   for (long i = 0; i < rows.GetNb(); ++i)
+      if (rows.GetObject(i).GetName() == name)
+         return true;
+   return false;
+}
+
+// The power's name and the scatterer's component count plus one; when a row already has that
+// name, the smallest number from 1 that no row has: the rows refer to each other by name in the
+// saved file.
+std::string NewRowName(const ZScatterer& scatterer, const std::string& powerName)
+{
+   const ObjRegistry<ZAtom>& rows = scatterer.GetZAtomRegistry();
+   int k = scatterer.GetNbComponent() + 1;
+   if (!HasRowNamed(rows, powerName + std::to_string(k)))
+      return powerName + std::to_string(k);
+   k = 1;
+   while (HasRowNamed(rows, powerName + std::to_string(k)))
+      ++k;
+   return powerName + std::to_string(k);
+}
+
+// A reference row and its value, asked one after the other; none after a Cancel.
+struct Reference
+{
+   int row = 0;
+   float value = 0;
+};
+std::optional<Reference> AskReference(ObjRegistry<ZAtom>& rows, wxWindow* parent,
+                                      const char* rowPrompt, const char* message,
+                                      const char* caption, const char* initial)
+{
+   Reference reference;
+   if (ChooseObjectFromRegistry(rows, parent, rowPrompt, reference.row) == nullptr)
+      return std::nullopt;
+   const std::optional<std::string> text = GetDialogs().GetText(parent, message, caption, initial);
+   if (!text)
+      return std::nullopt;
+   reference.value = static_cast<float>(ParseLeadingDouble(*text));
+   return reference;
+}
+
+struct LimitCommand
+{
+   WXZScatterer::Command command;
+   const char* caption;
+   const char* firstLine;
+   float toInternal;
+   const RefParType* const* type;
+};
+const LimitCommand kLimitCommands[] = {
+    {WXZScatterer::Command::LimitBondLengths, "Set limits (relative) for bondlengths",
+     "Enter maximum shift in Angstroems", 1.f, &gParTypeBondLength},
+    {WXZScatterer::Command::LimitBondAngles, "Set limits (relative) for bond angles",
+     "Enter maximum shift in Degrees", kRadiansPerDegree, &gParTypeBondAngle},
+    {WXZScatterer::Command::LimitDihedralAngles, "Set limits (relative) for dihedral angles",
+     "Enter maximum shift in Degrees", kRadiansPerDegree, &gParTypeDihedralAngle}};
+
+// Replaces the Z-matrix scatterer by the molecule made from it, if the crystal and the
+// scatterer are both still there.
+template <class T, class U> bool Lists(const ObjRegistry<T>& registry, const U* obj)
+{
+   for (long i = 0; i < registry.GetNb(); ++i)
+      if (&registry.GetObject(i) == obj)
+         return true;
+   return false;
+}
+
+void ReplaceByMolecule(Crystal* crystal, ZScatterer* scatterer)
+{
+   if (!Lists(gAllCrystals, crystal) || !Lists(crystal->GetScattererRegistry(), scatterer))
+      return;
+   std::unique_ptr<Molecule> molecule = ConvertZScattererToMolecule(*scatterer);
+   crystal->RemoveScatterer(scatterer);
+   crystal->AddScatterer(molecule.release());
+   crystal->UpdateDisplay();
+}
+} // namespace
+
+void WXZScatterer::OnMenuAddZAtom(wxCommandEvent&)
+{
+   ValidatePendingInput();
+   if (mpZScatterer == nullptr || !mpZScatterer->HasCrystal())
+      return;
+   ObjRegistry<ZAtom>& rows = mpZScatterer->GetZAtomRegistry();
+   const long n = rows.GetNb();
+   int index = 0;
+   const ScatteringPower* power =
+       ChooseObjectFromRegistry(mpZScatterer->GetCrystal().GetScatteringPowerRegistry(), this,
+                                "Choose an atom type (ScatteringPower):", index);
+   if (power == nullptr)
+      return;
+   // What is not asked for: the defaults the dialogs offer.
+   Reference bond{0, 1.5f}, angle{0, 110.f}, dihedral{0, 0.f};
+   if (n > 0)
+   {
+      const auto answer = AskReference(rows, this, "Choose the bonded atom",
+                                       "Enter bond length (Angstroems)", "Bond length", "1.5");
+      if (!answer)
+         return;
+      bond = *answer;
+   }
+   if (n > 1)
+   {
+      const auto answer = AskReference(rows, this, "Angle Atom", "Enter bond angle (degrees)",
+                                       "Bond Angle", "110");
+      if (!answer)
+         return;
+      angle = *answer;
+   }
+   if (n > 2)
+   {
+      const auto answer = AskReference(rows, this, "Dihedral angle Atom",
+                                       "Enter dihedral angle (degrees)", "Dihedral Angle", "0");
+      if (!answer)
+         return;
+      dihedral = *answer;
+   }
+   if ((n > 1 && bond.row == angle.row) ||
+       (n > 2 && (bond.row == dihedral.row || angle.row == dihedral.row)))
+   {
+      GetDialogs().ShowMessage(this, "Bond, angle an dihedral atoms *must* be different",
+                               "Whooops", Dialogs::Icon::Exclamation);
+      return;
+   }
+   mpZScatterer->AddAtom(NewRowName(*mpZScatterer, power->GetName()), power, bond.row,
+                         bond.value, angle.row, angle.value * kRadiansPerDegree, dihedral.row,
+                         dihedral.value * kRadiansPerDegree, 1.f);
+   SyncFromModel();
+}
+
+void WXZScatterer::OnMenuSetLimits(wxCommandEvent& event)
+{
+   ValidatePendingInput();
+   if (mpZScatterer == nullptr)
+      return;
+   for (const LimitCommand& c : kLimitCommands)
+   {
+      if (event.GetId() != GetCommandId(c.command))
+         continue;
+      const std::string message = std::string(c.firstLine) +
+                                  "\n The limits are taken symmetrically around current "
+                                  "position:\n X0-l < X < X0+l ";
+      const std::optional<std::string> text = GetDialogs().GetText(this, message, c.caption, ".1");
+      if (!text)
+         return;
+      const float limit = static_cast<float>(ParseLeadingDouble(*text));
+      if (!(limit > 0))
+      {
+         GetDialogs().ShowMessage(this, "Limit must be > 0 !", "Whooops",
+                                  Dialogs::Icon::Exclamation);
+         return;
+      }
+      mpZScatterer->SetLimitsAroundValue(*c.type, -limit * c.toInternal, limit * c.toInternal);
+      return;
+   }
+}
+
+void WXZScatterer::OnMenuChangePivotAtom(wxCommandEvent&)
+{
+   ValidatePendingInput();
+   if (mpZScatterer == nullptr)
+      return;
+   int index = mpZScatterer->GetPivotAtom();
+   if (ChooseObjectFromRegistry(mpZScatterer->GetZAtomRegistry(), this,
+                                "Choose the new Pivot atom", index) != nullptr)
+      mpZScatterer->SetPivotAtom(index);
+}
+
+void WXZScatterer::OnMenuImportZMatrix(wxCommandEvent&)
+{
+   if (mpZScatterer == nullptr)
+      return;
+   const std::optional<std::string> path = GetDialogs().GetOpenFile(this, "Choose a file", "*.fhz");
+   if (!path)
+      return;
+   std::ifstream is(*path);
+   if (!is)
+      throw VarnexException("WXZScatterer::OnMenuImportZMatrix() : Error opening file for input:" +
+                            *path);
+   is.imbue(std::locale::classic());
+   mpZScatterer->ImportFenskeHallZMatrix(is);
+}
+
+void WXZScatterer::OnMenuExportZMatrix(wxCommandEvent&)
+{
+   if (mpZScatterer == nullptr)
+      return;
+   // The file dialog asks before an existing file is overwritten.
+   const std::optional<std::string> path = GetDialogs().GetSaveFile(this, "Choose a file", "*.fhz");
+   if (!path)
+      return;
+   std::ofstream os(*path);
+   if (!os)
+      throw VarnexException(
+          "WXZScatterer::OnMenuExportZMatrix() : Error opening file for output:" + *path);
+   os.imbue(std::locale::classic());
+   mpZScatterer->ExportFenskeHallZMatrix(os);
+}
+
+void WXZScatterer::OnMenuConvertToMolecule(wxCommandEvent&)
+{
+   if (mpZScatterer == nullptr || !mpZScatterer->HasCrystal())
+      return;
+   if (mpZScatterer->GetZAtomRegistry().GetNb() == 0)
+   {
+      GetDialogs().ShowMessage(this, "This Z-matrix has no atom: there is nothing to convert.",
+                               "Whooops", Dialogs::Icon::Exclamation);
+      return;
+   }
+   // Removing the scatterer destroys this window: that waits until the command has returned.
+   Crystal* crystal = &mpZScatterer->GetCrystal();
+   ZScatterer* scatterer = mpZScatterer;
+   wxTheApp->CallAfter([crystal, scatterer] { ReplaceByMolecule(crystal, scatterer); });
+}
+
+} // namespace Varnex
