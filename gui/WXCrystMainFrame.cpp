@@ -178,9 +178,10 @@ void WXCrystMainFrame::OnAbout(wxCommandEvent&)
 {
    GetDialogs().ShowMessage(this,
                             "Tarkel 1.5\n\n"
-                            "Crystal structure solution from diffraction data by global "
-                            "optimisation in direct space,\non the Varnex library.\n\n"
-                            "Space groups by gemmi; windows by wxWidgets.",
+                            "Crystal structures solved from diffraction data\n"
+                            "by global optimisation in direct space.\n\n"
+                            "Built on the Varnex library, with gemmi for space groups\n"
+                            "and wxWidgets for the windows.",
                             "About Tarkel", Dialogs::Icon::Information);
 }
 
