@@ -32,7 +32,6 @@ public:
    virtual void OnUpdateUIEvent(wxUpdateUIEvent& event);
 
    WXCrystMenuBar& GetMenuBar() const { return *mpMenuBar; }
-   RefinableObj* GetObj() const { return mpObj; }
 
    // The generic commands; none commits the pending field first.
    void OnMenuSaveXML(wxCommandEvent& event);
