@@ -40,6 +40,8 @@ public:
    void ForgetChild(WXCrystObjBasic* child);
    const WXCrystObjBasicList& GetChildren() const { return mChildren; }
    WXFieldName* GetNameField() const { return mpNameField; }
+   // Always true: the window never collapses.
+   bool IsExpanded() const { return mIsExpanded; }
 
 protected:
    // Gives every child its size in the column and fits this window around them.
