@@ -105,8 +105,7 @@ void WXCrystal::AddMenus()
 void WXCrystal::AddFields()
 {
    wxBoxSizer* costRow = AddRow();
-   AddChild(new WXFieldPar<float>(this, "Antibump cost", -1, &mCacheAntiBumpCost, kCostBoxWidth),
-            costRow);
+   AddChild(new WXFieldPar<float>(this, "Antibump cost", -1, &mCacheAntiBumpCost, 70), costRow);
 
    wxBoxSizer* latticeRow = AddRow();
    for (const char* name : {"a", "b", "c", "alpha", "beta", "gamma"})
@@ -115,7 +114,7 @@ void WXCrystal::AddFields()
       if (par == nullptr || par->WXGet() != nullptr)
          continue;
       if (auto* field = dynamic_cast<WXCrystObjBasic*>(
-              par->WXCreate(this, std::string(name) + ":", kValueBoxWidth, true, true)))
+              par->WXCreate(this, std::string(name) + ":", 50, true, true)))
          AddChild(field, latticeRow);
    }
 
@@ -127,7 +126,7 @@ void WXCrystal::AddFields()
            dynamic_cast<WXCrystObjBasic*>(mpCrystal->GetScatteringPowerRegistry().WXCreate(this)))
       AddChild(list);
 
-   AddChild(new WXFieldPar<float>(this, "AntiBump", -1, &mCacheAntiBumpCost, kCostBoxWidth));
+   AddChild(new WXFieldPar<float>(this, "AntiBump", -1, &mCacheAntiBumpCost, 100));
 
    if (auto* list =
            dynamic_cast<WXCrystObjBasic*>(mpCrystal->GetScattererRegistry().WXCreate(this)))

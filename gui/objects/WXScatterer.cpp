@@ -6,7 +6,6 @@
 
 #include "crystal/Scatterer.h"
 #include "gui/WXTextFields.h"
-#include "gui/objects/FieldWidths.h"
 
 namespace Varnex
 {
@@ -44,8 +43,7 @@ void WXScatterer::MakePositionFields()
       if (index < 0 || mpScatterer->GetPar(index).WXGet() != nullptr)
          continue;
       RefinablePar& par = mpScatterer->GetPar(index);
-      if (auto* field =
-              dynamic_cast<WXCrystObjBasic*>(par.WXCreate(this, label, kValueBoxWidth, true, true)))
+      if (auto* field = dynamic_cast<WXCrystObjBasic*>(par.WXCreate(this, label, 50, true, true)))
          AddChild(field, mpRow);
    }
 }

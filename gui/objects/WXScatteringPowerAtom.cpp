@@ -8,7 +8,6 @@
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
 #include "gui/objects/ColourCommand.h"
-#include "gui/objects/FieldWidths.h"
 
 namespace Varnex
 {
@@ -36,8 +35,8 @@ WXScatteringPowerAtom::WXScatteringPowerAtom(wxWindow* parent, ScatteringPowerAt
    mpSymbolField = new WXFieldName(this, "Symbol:", this, kIdSymbolField.GetId(), 50, true);
    AddChild(mpSymbolField, row);
    if (RefinablePar* biso = power->GetPar("Biso"))
-      if (auto* field = dynamic_cast<WXCrystObjBasic*>(
-              biso->WXCreate(this, "Biso:", kValueBoxWidth, true, true)))
+      if (auto* field =
+              dynamic_cast<WXCrystObjBasic*>(biso->WXCreate(this, "Biso:", 50, true, true)))
          AddChild(field, row);
    Bind(wxEVT_MENU, &WXScatteringPowerAtom::OnChangeColour, this, kIdSetColour.GetId());
    SyncFromModel();

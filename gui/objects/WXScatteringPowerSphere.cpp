@@ -8,7 +8,6 @@
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
 #include "gui/objects/ColourCommand.h"
-#include "gui/objects/FieldWidths.h"
 
 namespace Varnex
 {
@@ -28,8 +27,8 @@ WXScatteringPowerSphere::WXScatteringPowerSphere(wxWindow* parent, ScatteringPow
    wxBoxSizer* row = AddRow();
    for (const auto& [name, label] : {std::pair{"Radius", "Radius:"}, std::pair{"Biso", "Biso:"}})
       if (RefinablePar* par = sphere->GetPar(name))
-         if (auto* field = dynamic_cast<WXCrystObjBasic*>(
-                 par->WXCreate(this, label, kValueBoxWidth, true, true)))
+         if (auto* field =
+                 dynamic_cast<WXCrystObjBasic*>(par->WXCreate(this, label, 50, true, true)))
             AddChild(field, row);
    Bind(wxEVT_MENU, &WXScatteringPowerSphere::OnChangeColour, this, kIdSetColour.GetId());
    SyncFromModel();
