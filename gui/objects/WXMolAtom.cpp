@@ -8,7 +8,6 @@
 #include "gui/WXField.h"
 #include "gui/WXFieldRefPar.h"
 #include "gui/WXTextFields.h"
-#include "gui/objects/FieldWidths.h"
 #include "gui/objects/MoleculeWindowIds.h"
 #include "molecule/Molecule.h"
 
@@ -29,7 +28,7 @@ WXMolAtom::WXMolAtom(wxWindow* parent, MolAtom* atom)
                                     GetMoleculeWindowId(MoleculeWindowId::AtomName), 80, true)),
       mpTypeField(
           new WXFieldChoice(this, GetMoleculeWindowId(MoleculeWindowId::AtomType), "Type:", 60)),
-      mCoordinates(this, mpSizer, kValueBoxWidth, false), mCacheType(TypeName(*atom))
+      mCoordinates(this, mpSizer, 50, false), mCacheType(TypeName(*atom))
 {
    AddToRow(new wxStaticText(this, wxID_ANY, "Atom"));
    AddToRow(mpNameField);

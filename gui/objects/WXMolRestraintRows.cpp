@@ -8,7 +8,6 @@
 #include "gui/Dialogs.h"
 #include "gui/WXField.h"
 #include "gui/objects/ChooseObjectFromList.h"
-#include "gui/objects/FieldWidths.h"
 #include "gui/objects/MoleculeWindowIds.h"
 #include "molecule/Molecule.h"
 
@@ -27,7 +26,7 @@ int Id(MoleculeWindowId id)
 
 WXMolRestraintRow::IdealValueField::IdealValueField(WXMolRestraintRow* row,
                                                     const std::string& label, float* copy)
-    : WXFieldPar<float>(row, label, wxID_ANY, copy, kValueBoxWidth + 10), mpRow(row)
+    : WXFieldPar<float>(row, label, wxID_ANY, copy, 50), mpRow(row)
 {
 }
 

@@ -12,7 +12,6 @@
 #include "gui/WXScrolledPage.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
-#include "gui/objects/FieldWidths.h"
 
 namespace Varnex
 {
@@ -44,7 +43,7 @@ WXZAtom::WXZAtom(wxWindow* parent, ZAtom* row)
     : WXPartRow(parent), mpRow(row),
       mpNameField(new WXFieldString(this, row->GetName(), kIdRowName.GetId(), 80, true)),
       mpTypeField(new WXFieldChoice(this, kIdRowType.GetId(), "Type:", 60)),
-      mFields(this, mpSizer, kValueBoxWidth, true), mCacheType(TypeName(*row))
+      mFields(this, mpSizer, 50, true), mCacheType(TypeName(*row))
 {
    AddToRow(mpNameField);
    AddToRow(mpTypeField);
@@ -177,7 +176,7 @@ WXZScatterer::WXZScatterer(wxWindow* parent, ZScatterer* scatterer)
       if (par.WXGet() != nullptr)
          continue;
       if (auto* field = dynamic_cast<WXCrystObjBasic*>(
-              par.WXCreate(this, std::string(name) + ":", kValueBoxWidth, true, true)))
+              par.WXCreate(this, std::string(name) + ":", 50, true, true)))
          AddChild(field, row);
    }
    mpRowList = dynamic_cast<WXRegistryBase*>(

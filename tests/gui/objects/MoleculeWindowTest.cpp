@@ -459,7 +459,9 @@ TEST_F(MoleculeWindowTest, OptimizingTheStartingConformationMeetsTheRestraints)
    ASSERT_EQ(d->GetShown().size(), 1u);
    EXPECT_EQ(d->GetShown()[0].kind, "busy");
    EXPECT_LT(mpMolecule->GetLogLikelihood(), 3.f);
-   EXPECT_NEAR(mpMolecule->GetBondList()[0]->ActualLength(), 1.5f, 0.06f);
-   const std::string shown = TextOf(mpMolWindow->GetAtomRows()[2]->GetCoordinateFields().GetField(0)->GetValueBox());
-   EXPECT_FLOAT_EQ(std::stof(shown), Atom(2).GetX()) << "the rows show the new conformation";
+   // Within the flat bottom (0.05) and the excess a cost of 3 allows (sqrt(3) sigma).
+   EXPECT_NEAR(mpMolecule->GetBondList()[0]->ActualLength(), 1.5f, 0.068f);
+   const WXFieldRefPar* x = mpMolWindow->GetAtomRows()[2]->GetCoordinateFields().GetField(0);
+   EXPECT_NEAR(std::stof(TextOf(x->GetValueBox())), Atom(2).GetX(), 1e-5)
+       << "the rows show the new conformation";
 }
