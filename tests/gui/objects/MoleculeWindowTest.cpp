@@ -4,6 +4,7 @@
 #include <fstream>
 #include <numbers>
 #include <sstream>
+#include <thread>
 
 #include <wx/button.h>
 
@@ -372,6 +373,27 @@ TEST_F(MoleculeWindowTest, RowsAreFrozenWhileTheMoleculeIsRefined)
    ASSERT_EQ(mpMolWindow->GetAtomRows().size(), 2u);
    EXPECT_EQ(mpMolWindow->GetAtomRows()[0]->GetAtom(), &Atom(0));
    EXPECT_EQ(mpMolWindow->GetAtomRows()[1]->GetAtom()->GetName(), "late");
+}
+
+// A synchronisation from the optimisation's thread never makes or destroys a row: the main
+// thread's next one does.
+TEST_F(MoleculeWindowTest, RowsAreMadeOnTheMainThreadOnlyEvenWhenSyncedFromAnotherThread)
+{
+   AddAtoms(2);
+   // The model grows on the other thread, and its display is updated from there.
+   std::thread worker(
+       [this]
+       {
+          mpMolecule->AddAtom(0, 0, 3, &mpCrystal->GetScatteringPowerRegistry().GetObject(0),
+                              "late");
+       });
+   worker.join();
+   EXPECT_EQ(mpMolWindow->GetAtomRows().size(), 2u);
+   PumpEvents();
+   EXPECT_EQ(mpMolWindow->GetAtomRows().size(), 2u) << "the posted refresh only refreshes";
+   mpMolecule->UpdateDisplay();
+   ASSERT_EQ(mpMolWindow->GetAtomRows().size(), 3u);
+   EXPECT_EQ(mpMolWindow->GetAtomRows()[2]->GetAtom()->GetName(), "late");
 }
 
 // New atoms are named after their power and the atom count, never after an atom that exists:
