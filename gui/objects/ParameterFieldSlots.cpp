@@ -47,8 +47,7 @@ void ParameterFieldSlots::Resolve(RefinableObj* obj)
       // The window a parameter holds is the field it made; any other means ours was deleted.
       if (slot.field != nullptr && (par == nullptr || par->WXGet() != slot.field))
          slot.field = nullptr;
-      if (slot.field != nullptr || par == nullptr || par->WXGet() != nullptr ||
-          !wxIsMainThread())
+      if (slot.field != nullptr || par == nullptr || par->WXGet() != nullptr || !wxIsMainThread())
          continue;
       auto* field = dynamic_cast<WXFieldRefPar*>(
           par->WXCreate(mpRow, slot.label, mWidth, mHasBoxes, mHasBoxes));

@@ -66,17 +66,15 @@ MolAtom* WXMolAtom::GetAtom() const
 
 void WXMolAtom::SyncFromModel()
 {
+   const GuiCacheLock lock(GuiCacheMutex());
+   // First, so that no field deleted with its parameter is used.
+   mCoordinates.Resolve(mpAtom != nullptr ? &mpAtom->GetMolecule() : nullptr);
+   mCoordinates.SyncAll();
+   mpNameField->SyncFromModel();
+   if (mpAtom != nullptr && TypeName(*mpAtom) != mCacheType)
    {
-      const GuiCacheLock lock(GuiCacheMutex());
-      // First, so that no field deleted with its parameter is used.
-      mCoordinates.Resolve(mpAtom != nullptr ? &mpAtom->GetMolecule() : nullptr);
-      mCoordinates.SyncAll();
-      mpNameField->SyncFromModel();
-      if (mpAtom != nullptr && TypeName(*mpAtom) != mCacheType)
-      {
-         mCacheType = TypeName(*mpAtom);
-         mNeedsRefresh = true;
-      }
+      mCacheType = TypeName(*mpAtom);
+      mNeedsRefresh = true;
    }
 }
 

@@ -36,10 +36,9 @@ void WXMolRestraintRow::IdealValueField::CommitEdit()
    mpRow->CommitIdeal();
 }
 
-WXMolRestraintRow::WXMolRestraintRow(wxWindow* parent, MolRestraint* restraint,
-                                     const RowSpec& spec)
-    : WXPartRow(parent), mpRestraint(restraint), mButtonIds(spec.buttonIds),
-      mRefusal(spec.refusal), mpValueField(nullptr)
+WXMolRestraintRow::WXMolRestraintRow(wxWindow* parent, MolRestraint* restraint, const RowSpec& spec)
+    : WXPartRow(parent), mpRestraint(restraint), mButtonIds(spec.buttonIds), mRefusal(spec.refusal),
+      mpValueField(nullptr)
 {
    for (std::size_t i = 0; i < spec.buttonLabels.size(); ++i)
    {
@@ -170,13 +169,14 @@ void WXMolBond::SetIdeal(float value)
 }
 
 WXMolBondAngle::WXMolBondAngle(wxWindow* parent, MolBondAngle* angle)
-    : WXMolRestraintRow(parent, angle,
-                        {{"Bond Angle:", "-", "-"},
-                         {Id(MoleculeWindowId::BondAngleAtom1), Id(MoleculeWindowId::BondAngleAtom2),
-                          Id(MoleculeWindowId::BondAngleAtom3)},
-                         "Angle:",
-                         kDegreesPerRadian,
-                         "The three atoms must be different !"}),
+    : WXMolRestraintRow(
+          parent, angle,
+          {{"Bond Angle:", "-", "-"},
+           {Id(MoleculeWindowId::BondAngleAtom1), Id(MoleculeWindowId::BondAngleAtom2),
+            Id(MoleculeWindowId::BondAngleAtom3)},
+           "Angle:",
+           kDegreesPerRadian,
+           "The three atoms must be different !"}),
       mpAngle(angle)
 {
    SyncFromModel();

@@ -198,8 +198,8 @@ void WXMolecule::SyncRows()
    bool changed = SyncColumn(mAtomRows, mpAtomColumn, mpMolecule->GetAtomList());
    changed |= SyncColumn(mBondRows, mpBondColumn, mpMolecule->GetBondList());
    changed |= SyncColumn(mBondAngleRows, mpBondAngleColumn, mpMolecule->GetBondAngleList());
-   changed |= SyncColumn(mDihedralAngleRows, mpDihedralAngleColumn,
-                         mpMolecule->GetDihedralAngleList());
+   changed |=
+       SyncColumn(mDihedralAngleRows, mpDihedralAngleColumn, mpMolecule->GetDihedralAngleList());
    if (changed)
       Layout();
 }

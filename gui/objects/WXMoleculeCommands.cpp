@@ -116,10 +116,9 @@ void WXMolecule::OnMenuAddBondAngle(wxCommandEvent&)
    ValidatePendingInput();
    if (mpMolecule == nullptr)
       return;
-   const std::vector<MolAtom*> a =
-       ChooseDistinctAtoms({"Choose the first Atom", "Choose the second Atom",
-                            "Choose the third Atom"},
-                           "The three atoms must be different !");
+   const std::vector<MolAtom*> a = ChooseDistinctAtoms(
+       {"Choose the first Atom", "Choose the second Atom", "Choose the third Atom"},
+       "The three atoms must be different !");
    if (!a.empty())
       mpMolecule->AddBondAngle(*a[0], *a[1], *a[2], kBondAngle, kSigma, kDelta);
 }

@@ -56,8 +56,7 @@ WXZAtom::WXZAtom(wxWindow* parent, ZAtom* row)
    if (i > 1)
       mFields.Add(&row->GetBondAngle(), "Angle(w/" + nameOf(row->GetAngleAtom()) + ")");
    if (i > 2)
-      mFields.Add(&row->GetDihedralAngle(),
-                  "DihedralAngle(w/" + nameOf(row->GetDihedAtom()) + ")");
+      mFields.Add(&row->GetDihedralAngle(), "DihedralAngle(w/" + nameOf(row->GetDihedAtom()) + ")");
    mFields.Add(&row->GetOccupancy(), "Occup.");
    Bind(wxEVT_BUTTON, &WXZAtom::OnChangeScattPow, this, kIdRowType.GetId());
    mpTypeField->SetValue(mCacheType);
@@ -117,9 +116,9 @@ void WXZAtom::OnChangeScattPow(wxCommandEvent&)
    if (mpRow == nullptr || !mpRow->GetZScatterer().HasCrystal())
       return;
    int index = 0;
-   const ScatteringPower* power = ChooseObjectFromRegistry(
-       mpRow->GetZScatterer().GetCrystal().GetScatteringPowerRegistry(), this,
-       "Choose a new Scattering Power", index);
+   const ScatteringPower* power =
+       ChooseObjectFromRegistry(mpRow->GetZScatterer().GetCrystal().GetScatteringPowerRegistry(),
+                                this, "Choose a new Scattering Power", index);
    if (power == nullptr)
       return;
    mpRow->SetScatteringPower(power);
@@ -179,8 +178,8 @@ WXZScatterer::WXZScatterer(wxWindow* parent, ZScatterer* scatterer)
               par.WXCreate(this, std::string(name) + ":", 50, true, true)))
          AddChild(field, row);
    }
-   mpRowList = dynamic_cast<WXRegistryBase*>(
-       ToWxWindow(scatterer->GetZAtomRegistry().WXCreate(this)));
+   mpRowList =
+       dynamic_cast<WXRegistryBase*>(ToWxWindow(scatterer->GetZAtomRegistry().WXCreate(this)));
    if (mpRowList != nullptr)
       AddChild(mpRowList);
    SyncFromModel();
@@ -207,10 +206,8 @@ void WXZScatterer::AddMenus()
    bar.AddMenuItem(atom, GetCommandId(Command::AddAtom), "Add an Atom");
    bar.AddMenuItem(atom, GetCommandId(Command::ChangePivotAtom), "Change Pivot Atom");
 
-   Bind(wxEVT_MENU, &WXZScatterer::OnMenuImportZMatrix, this,
-        GetCommandId(Command::ImportZMatrix));
-   Bind(wxEVT_MENU, &WXZScatterer::OnMenuExportZMatrix, this,
-        GetCommandId(Command::ExportZMatrix));
+   Bind(wxEVT_MENU, &WXZScatterer::OnMenuImportZMatrix, this, GetCommandId(Command::ImportZMatrix));
+   Bind(wxEVT_MENU, &WXZScatterer::OnMenuExportZMatrix, this, GetCommandId(Command::ExportZMatrix));
    Bind(wxEVT_MENU, &WXZScatterer::OnMenuConvertToMolecule, this,
         GetCommandId(Command::ConvertToMolecule));
    for (Command limits :

@@ -130,8 +130,8 @@ void WXZScatterer::OnMenuAddZAtom(wxCommandEvent&)
    }
    if (n > 1)
    {
-      const auto answer = AskReference(rows, this, "Angle Atom", "Enter bond angle (degrees)",
-                                       "Bond Angle", "110");
+      const auto answer =
+          AskReference(rows, this, "Angle Atom", "Enter bond angle (degrees)", "Bond Angle", "110");
       if (!answer)
          return;
       angle = *answer;
@@ -147,12 +147,12 @@ void WXZScatterer::OnMenuAddZAtom(wxCommandEvent&)
    if ((n > 1 && bond.row == angle.row) ||
        (n > 2 && (bond.row == dihedral.row || angle.row == dihedral.row)))
    {
-      GetDialogs().ShowMessage(this, "Bond, angle an dihedral atoms *must* be different",
-                               "Whooops", Dialogs::Icon::Exclamation);
+      GetDialogs().ShowMessage(this, "Bond, angle an dihedral atoms *must* be different", "Whooops",
+                               Dialogs::Icon::Exclamation);
       return;
    }
-   mpZScatterer->AddAtom(NewRowName(*mpZScatterer, power->GetName()), power, bond.row,
-                         bond.value, angle.row, angle.value * kRadiansPerDegree, dihedral.row,
+   mpZScatterer->AddAtom(NewRowName(*mpZScatterer, power->GetName()), power, bond.row, bond.value,
+                         angle.row, angle.value * kRadiansPerDegree, dihedral.row,
                          dihedral.value * kRadiansPerDegree, 1.f);
    SyncFromModel();
 }
@@ -190,8 +190,8 @@ void WXZScatterer::OnMenuChangePivotAtom(wxCommandEvent&)
    if (mpZScatterer == nullptr)
       return;
    int index = mpZScatterer->GetPivotAtom();
-   if (ChooseObjectFromRegistry(mpZScatterer->GetZAtomRegistry(), this,
-                                "Choose the new Pivot atom", index) != nullptr)
+   if (ChooseObjectFromRegistry(mpZScatterer->GetZAtomRegistry(), this, "Choose the new Pivot atom",
+                                index) != nullptr)
       mpZScatterer->SetPivotAtom(index);
 }
 
@@ -220,8 +220,8 @@ void WXZScatterer::OnMenuExportZMatrix(wxCommandEvent&)
       return;
    std::ofstream os(*path);
    if (!os)
-      throw VarnexException(
-          "WXZScatterer::OnMenuExportZMatrix() : Error opening file for output:" + *path);
+      throw VarnexException("WXZScatterer::OnMenuExportZMatrix() : Error opening file for output:" +
+                            *path);
    os.imbue(std::locale::classic());
    mpZScatterer->ExportFenskeHallZMatrix(os);
 }

@@ -47,13 +47,13 @@ protected:
    void AddAtoms(int n)
    {
       for (int i = 0; i < n; ++i)
-         mpMolecule->AddAtom(1.2f * i, 0.3f * (i % 2), 0, &mpCrystal->GetScatteringPowerRegistry().GetObject(i % 3),
+         mpMolecule->AddAtom(1.2f * i, 0.3f * (i % 2), 0,
+                             &mpCrystal->GetScatteringPowerRegistry().GetObject(i % 3),
                              "A" + std::to_string(i));
    }
    MolAtom& Atom(long i) { return mpMolecule->GetAtom(i); }
-   void Run(MolCmd command, ScriptedDialogs& d)
+   void Run(MolCmd command)
    {
-      (void)d;
       SendMenuCommand(mpMolWindow, WXMolecule::GetCommandId(command));
       PumpEvents();
    }
@@ -96,13 +96,12 @@ TEST_F(MoleculeWindowTest, MenusFieldsAndTheRowsOfAnAtomAndOfEachRestraint)
    EXPECT_EQ(MenuItems(*mpMolWindow, kIdMenuParameters),
              (std::vector<std::string>{"Fix all", "Unfix all", "Randomize Configuration"}));
    EXPECT_EQ(MenuItems(*mpMolWindow, WXMolecule::GetFormulaMenuId()),
-             (std::vector<std::string>{
-                 "Optimize Starting Conformation", "Add an Atom", "Add Bond Restraint",
-                 "Add Bond Angle Restraint", "Add Dihedral Angle Restraint", "-", "Remove an Atom",
-                 "Remove a Bond Restraint", "Remove a Bond Angle Restraint",
-                 "Remove a Dihedral Angle Restraint"}));
-   EXPECT_EQ(ChildLabels(*mpMolWindow),
-             (std::vector<std::string>{"x:R", "y:R", "z:R", "Occup:R"}));
+             (std::vector<std::string>{"Optimize Starting Conformation", "Add an Atom",
+                                       "Add Bond Restraint", "Add Bond Angle Restraint",
+                                       "Add Dihedral Angle Restraint", "-", "Remove an Atom",
+                                       "Remove a Bond Restraint", "Remove a Bond Angle Restraint",
+                                       "Remove a Dihedral Angle Restraint"}));
+   EXPECT_EQ(ChildLabels(*mpMolWindow), (std::vector<std::string>{"x:R", "y:R", "z:R", "Occup:R"}));
 
    AddAtoms(4);
    mpMolecule->AddAtom(0, 0, 1, nullptr, "X");
@@ -156,9 +155,9 @@ TEST_F(MoleculeWindowTest, MenusFieldsAndTheRowsOfAnAtomAndOfEachRestraint)
    EXPECT_EQ(std::vector<std::string>(angleTexts.begin(), angleTexts.end() - 1),
              (std::vector<std::string>{"Bond Angle: A0", "- N7", "- A2"}));
    EXPECT_NEAR(std::stof(angleTexts.back().substr(7)), 109.f, 1e-4f) << angleTexts.back();
-   EXPECT_EQ(labels(*mpMolWindow->GetDihedralAngleRows()[0], 4),
-             (std::vector<std::string>{"Dihedral Angle: A0", "- N7", "- A2", "- A3",
-                                       "Angle: 0.000000"}));
+   EXPECT_EQ(
+       labels(*mpMolWindow->GetDihedralAngleRows()[0], 4),
+       (std::vector<std::string>{"Dihedral Angle: A0", "- N7", "- A2", "- A3", "Angle: 0.000000"}));
    // Typed in degrees, kept in radians, with the molecule's cost following.
    const float costBefore = mpMolecule->GetLogLikelihood();
    Commit(angle.GetValueField(), "120");
@@ -207,14 +206,13 @@ TEST_F(MoleculeWindowTest, AddingRestraintsAsksForTheAtomsAndRefusesEqualOnes)
          else
             d->Answer(answer);
       }
-      Run(c.command, *d);
+      Run(c.command);
       ASSERT_EQ(d->GetShown().size(), c.answers.size() + (c.refusal != nullptr ? 1 : 0));
       for (std::size_t i = 0; i < c.answers.size(); ++i)
       {
          EXPECT_EQ(d->GetShown()[i].caption, "Choose");
          EXPECT_EQ(d->GetShown()[i].message, prompts[i]);
-         EXPECT_EQ(d->GetShown()[i].choices,
-                   (std::vector<std::string>{"A0", "A1", "A2", "A3"}));
+         EXPECT_EQ(d->GetShown()[i].choices, (std::vector<std::string>{"A0", "A1", "A2", "A3"}));
       }
       const bool added = c.refusal == nullptr && !cancelled;
       if (c.refusal != nullptr)
@@ -307,7 +305,7 @@ TEST_F(MoleculeWindowTest, RemovingAnAtomRemovesItsRowAndItsRestraintsRows)
    {
       ScriptedDialogsScope d;
       d->Answer("1");
-      Run(MolCmd::RemoveAtom, *d);
+      Run(MolCmd::RemoveAtom);
       ASSERT_EQ(d->GetShown().size(), 1u);
       EXPECT_EQ(d->GetShown()[0].message, "Choose the Atom to be removed");
    }
@@ -340,12 +338,12 @@ TEST_F(MoleculeWindowTest, RemovingAnAtomRemovesItsRowAndItsRestraintsRows)
       {
          ScriptedDialogsScope d;
          d->Cancel();
-         Run(c.command, *d);
+         Run(c.command);
       }
       EXPECT_EQ(NbRows(), rows);
       ScriptedDialogsScope d;
       d->Answer("0");
-      Run(c.command, *d);
+      Run(c.command);
       ASSERT_EQ(d->GetShown().size(), 1u);
       EXPECT_EQ(d->GetShown()[0].message, c.prompt);
       EXPECT_EQ(d->GetShown()[0].choices, c.choices);
@@ -382,8 +380,7 @@ TEST_F(MoleculeWindowTest, RowsAreMadeOnTheMainThreadOnlyEvenWhenSyncedFromAnoth
    AddAtoms(2);
    // The model grows on the other thread, and its display is updated from there.
    std::thread worker(
-       [this]
-       {
+       [this] {
           mpMolecule->AddAtom(0, 0, 3, &mpCrystal->GetScatteringPowerRegistry().GetObject(0),
                               "late");
        });
@@ -404,7 +401,7 @@ TEST_F(MoleculeWindowTest, NewAtomNamesStayUniqueAfterARemoval)
    {
       ScriptedDialogsScope d;
       d->Answer(power);
-      Run(MolCmd::AddAtom, *d);
+      Run(MolCmd::AddAtom);
       EXPECT_EQ(d->GetShown().at(0).message, "Choose a new Scattering Power");
    };
    for (const char* power : {"0", "0", "0"})
@@ -417,7 +414,7 @@ TEST_F(MoleculeWindowTest, NewAtomNamesStayUniqueAfterARemoval)
    {
       ScriptedDialogsScope d;
       d->Cancel();
-      Run(MolCmd::AddAtom, *d);
+      Run(MolCmd::AddAtom);
    }
    EXPECT_EQ(mpMolecule->GetAtomList().size(), 4u);
 
@@ -459,7 +456,7 @@ TEST_F(MoleculeWindowTest, ChoosersHoldMoreThanFiftyRows)
    ASSERT_EQ(mpMolWindow->GetAtomRows().size(), 60u);
    ScriptedDialogsScope d;
    d->Answer("57");
-   Run(MolCmd::RemoveAtom, *d);
+   Run(MolCmd::RemoveAtom);
    ASSERT_EQ(d->GetShown().size(), 1u);
    EXPECT_EQ(d->GetShown()[0].choices.size(), 60u);
    EXPECT_EQ(mpMolecule->GetAtomList().size(), 59u);
@@ -477,7 +474,7 @@ TEST_F(MoleculeWindowTest, OptimizingTheStartingConformationMeetsTheRestraints)
    mpMolecule->AddBondAngle(Atom(0), Atom(1), Atom(2), 109 * kDegree, 0.01f, 0.05f);
    ASSERT_GT(mpMolecule->GetLogLikelihood(), 100.f);
    ScriptedDialogsScope d;
-   Run(MolCmd::OptimizeConformation, *d);
+   Run(MolCmd::OptimizeConformation);
    ASSERT_EQ(d->GetShown().size(), 1u);
    EXPECT_EQ(d->GetShown()[0].kind, "busy");
    EXPECT_LT(mpMolecule->GetLogLikelihood(), 3.f);

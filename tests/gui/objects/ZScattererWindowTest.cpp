@@ -41,7 +41,10 @@ protected:
       ASSERT_NE(mpZWindow, nullptr);
       PumpEvents();
    }
-   const ScatteringPower* Power(int i) { return &mpCrystal->GetScatteringPowerRegistry().GetObject(i); }
+   const ScatteringPower* Power(int i)
+   {
+      return &mpCrystal->GetScatteringPowerRegistry().GetObject(i);
+   }
    void Run(ZCmd command)
    {
       SendMenuCommand(mpZWindow, WXZScatterer::GetCommandId(command));
@@ -187,7 +190,8 @@ TEST_F(ZScattererWindowTest, AddingRowsAsksForTheirReferencesAndLabelsTheRowsByT
       EXPECT_EQ(ButtonText(row->GetTypeField()), i == 1 ? "N" : i == 2 ? "O" : "C");
    }
    EXPECT_NEAR(std::stof(TextOf(RowWindow(2)->GetParameterFields().GetField(1)->GetValueBox())),
-               115.f, 1e-4f) << "shown in degrees";
+               115.f, 1e-4f)
+       << "shown in degrees";
 
    // A name typed into a row is the row's; the next new row does not take it again.
    Commit(RowWindow(0)->GetNameField(), "C5");
@@ -233,17 +237,16 @@ TEST_F(ZScattererWindowTest, RelativeLimitsOnEveryLengthOrAngle)
       const char* answer; // "" for Cancel
       bool refused;
    };
-   const Case cases[] = {
-       {ZCmd::LimitBondAngles, "Set limits (relative) for bond angles",
-        "Enter maximum shift in Degrees", "0", true},
-       {ZCmd::LimitBondAngles, "Set limits (relative) for bond angles",
-        "Enter maximum shift in Degrees", "", false},
-       {ZCmd::LimitBondLengths, "Set limits (relative) for bondlengths",
-        "Enter maximum shift in Angstroems", "-1", true},
-       {ZCmd::LimitDihedralAngles, "Set limits (relative) for dihedral angles",
-        "Enter maximum shift in Degrees", "x", true},
-       {ZCmd::LimitBondAngles, "Set limits (relative) for bond angles",
-        "Enter maximum shift in Degrees", "5", false}};
+   const Case cases[] = {{ZCmd::LimitBondAngles, "Set limits (relative) for bond angles",
+                          "Enter maximum shift in Degrees", "0", true},
+                         {ZCmd::LimitBondAngles, "Set limits (relative) for bond angles",
+                          "Enter maximum shift in Degrees", "", false},
+                         {ZCmd::LimitBondLengths, "Set limits (relative) for bondlengths",
+                          "Enter maximum shift in Angstroems", "-1", true},
+                         {ZCmd::LimitDihedralAngles, "Set limits (relative) for dihedral angles",
+                          "Enter maximum shift in Degrees", "x", true},
+                         {ZCmd::LimitBondAngles, "Set limits (relative) for bond angles",
+                          "Enter maximum shift in Degrees", "5", false}};
    for (const Case& c : cases)
    {
       SCOPED_TRACE(c.caption);
@@ -344,7 +347,9 @@ TEST_F(ZScattererWindowTest, ConvertingToAMoleculeReplacesTheScattererAndItsWind
 {
    AddThreeRows();
    mpCrystal->AddScatterer(new Atom(0.5f, 0.5f, 0.5f, "Pb", Power(0)));
-   Run(ZCmd::ConvertToMolecule);
+   SendMenuCommand(mpZWindow, WXZScatterer::GetCommandId(ZCmd::ConvertToMolecule));
+   EXPECT_EQ(&mpCrystal->GetScatterer(0), mpZ) << "nothing replaced while the command runs";
+   PumpEvents();
    ASSERT_EQ(mpCrystal->GetNbScatterer(), 2);
    EXPECT_EQ(mpCrystal->GetScatterer(0).GetName(), "Pb");
    auto* molecule = dynamic_cast<Molecule*>(&mpCrystal->GetScatterer(1));
