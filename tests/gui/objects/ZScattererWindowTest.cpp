@@ -296,6 +296,17 @@ TEST_F(ZScattererWindowTest, ChangingThePivotAtomTicksTheScatterersClock)
              (std::vector<std::string>{"ZAtom:C1", "ZAtom:N2", "ZAtom:O3"}));
    EXPECT_EQ(mpZ->GetPivotAtom(), 2);
    EXPECT_TRUE(mpZ->GetClockScatterer() > before);
+
+   // However many rows there are.
+   for (int i = 3; i < 60; ++i)
+      mpZ->AddAtom("C" + std::to_string(i + 1), Power(0), i - 1, 1.5f, i - 2, 110 * kDegree, i - 3,
+                   0, 1);
+   ScriptedDialogsScope more;
+   more->Answer("58");
+   Run(ZCmd::ChangePivotAtom);
+   ASSERT_EQ(more->GetShown().size(), 1u);
+   EXPECT_EQ(more->GetShown()[0].choices.size(), 60u);
+   EXPECT_EQ(mpZ->GetPivotAtom(), 58);
 }
 
 // The file halves: what "Save" writes, "Import" reads back into another scatterer as rows with
