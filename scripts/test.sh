@@ -25,7 +25,7 @@ cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEX_TSAN=ON -DVA
 cmake --build build/tsan -j "$jobs" --target test_gui
 (cd build/tsan/tests/gui &&
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../../../../tests/gui/tsan.supp" \
-  ../../../../tests/gui/run-under-xvfb.sh ./test_gui --gtest_filter='ThreadedRefresh*')
+  ../../../../tests/gui/run-under-xvfb.sh ./test_gui --gtest_filter='ThreadedRefresh*:OptimizationRun*')
 
 # The crystal tests' expected CIF files, read back by gemmi and cctbx where those are installed.
 if /usr/bin/python3 -c 'import gemmi, iotbx.cif' 2>/dev/null; then
