@@ -1,5 +1,7 @@
 #include "gui/WXOptimizationObj.h"
 
+#include <chrono>
+
 #include <wx/thread.h>
 
 #include "core/RefinableObj.h"
@@ -103,8 +105,15 @@ void WXOptimizationObj::SyncFromModel()
 
 void WXOptimizationObj::PostRefresh()
 {
+   // A person reads a few refreshes a second; more would only keep the main thread busy.
+   const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+   if (now - mLastPostTime < kMinRefreshInterval.count())
+      return;
    if (!mRefreshPosted.exchange(true))
+   {
+      mLastPostTime = now;
       wxQueueEvent(this, new wxUpdateUIEvent(kIdUpdateUI));
+   }
 }
 
 void WXOptimizationObj::RefreshControls()

@@ -2,6 +2,7 @@
 #define VARNEX_GUI_WXOPTIMIZATIONOBJ_H
 
 #include <atomic>
+#include <chrono>
 #include <string>
 
 #include "gui/WXCrystObj.h"
@@ -55,6 +56,10 @@ private:
    WXCrystMenuBar* mpMenuBar;
    std::string mCacheName;
    std::atomic<bool> mRefreshPosted{false};
+   // Steady-clock ticks of the last post; only the worker posts.
+   std::chrono::steady_clock::rep mLastPostTime = 0;
+   static constexpr std::chrono::steady_clock::duration kMinRefreshInterval =
+      std::chrono::milliseconds(100);
 };
 
 } // namespace Varnex
