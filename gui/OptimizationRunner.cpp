@@ -19,8 +19,8 @@ const char* const kOptimizationStopFile = "Tarkel-LastOptimizationStop.xml";
 
 WXGlobalOptimRunThread::WXGlobalOptimRunThread(MonteCarloObj& optimizer, long nbTrial,
                                                float finalCost, std::function<void()> onFinished)
-    : wxThread(wxTHREAD_JOINABLE), mOptimizer(optimizer), mNbTrial(nbTrial),
-      mFinalCost(finalCost), mOnFinished(std::move(onFinished))
+    : wxThread(wxTHREAD_JOINABLE), mOptimizer(optimizer), mNbTrial(nbTrial), mFinalCost(finalCost),
+      mOnFinished(std::move(onFinished))
 {
 }
 
@@ -67,8 +67,8 @@ bool OptimizationRunner::Launch(MonteCarloObj& optimizer, long nbTrial, float fi
 {
    // The worker only posts its end: the main thread joins it when it gets there.
    auto thread = std::make_unique<WXGlobalOptimRunThread>(
-      optimizer, nbTrial, finalCost,
-      [] { wxTheApp->CallAfter([] { GetOptimizationRunner().OnWorkerFinished(); }); });
+       optimizer, nbTrial, finalCost,
+       [] { wxTheApp->CallAfter([] { GetOptimizationRunner().OnWorkerFinished(); }); });
    if (thread->Create() != wxTHREAD_NO_ERROR)
    {
       Release();

@@ -1,10 +1,12 @@
 #include "gui/WXMonteCarloObj.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -21,12 +23,12 @@ namespace Varnex
 namespace
 {
 // An interactive run only moves the structure: these stay fixed, also after the run.
-const RefParType* const* FixedDuringInteractiveRuns()
+const std::array<const RefParType*, 9>& FixedDuringInteractiveRuns()
 {
-   static const RefParType* const types[] = {
-      gParTypeUnitCell,  gParTypeScaleFactor,        gParTypeProfile,
-      gParTypeAbsorption, gParTypePolarization,      gParTypeExtinction,
-      gParTypeReflectionPosition, gParTypeBackground, gParTypeRadiation, nullptr};
+   static const std::array<const RefParType*, 9> types = {
+       gParTypeUnitCell,           gParTypeScaleFactor,  gParTypeProfile,
+       gParTypeAbsorption,         gParTypePolarization, gParTypeExtinction,
+       gParTypeReflectionPosition, gParTypeBackground,   gParTypeRadiation};
    return types;
 }
 
@@ -69,14 +71,14 @@ WXMonteCarloObj::WXMonteCarloObj(wxWindow* parent, MonteCarloObj* obj)
 {
    const auto addOption = [this](RefObjOpt& option)
    {
-      if (auto* field = dynamic_cast<WXCrystObjBasic*>(option.WXCreate(static_cast<WXCrystObjBasic*>(this))))
+      if (auto* field =
+              dynamic_cast<WXCrystObjBasic*>(option.WXCreate(static_cast<WXCrystObjBasic*>(this))))
       {
          AddChild(field);
          mRunLockedFields.push_back(field);
       }
    };
-   const auto addLimits = [this](const char* maxLabel, float& max, const char* minLabel,
-                                 float& min)
+   const auto addLimits = [this](const char* maxLabel, float& max, const char* minLabel, float& min)
    {
       auto* row = new wxBoxSizer(wxHORIZONTAL);
       for (auto [label, value] : {std::pair{maxLabel, &max}, std::pair{minLabel, &min}})
@@ -89,8 +91,8 @@ WXMonteCarloObj::WXMonteCarloObj(wxWindow* parent, MonteCarloObj* obj)
    };
    addOption(obj->GetAlgorithmOption());
    addOption(obj->GetTemperatureScheduleOption());
-   addLimits("Temperature Max:", obj->GetTemperatureMax(), "Temperature Min:",
-             obj->GetTemperatureMin());
+   addLimits("Temperature Max:", obj->GetTemperatureMax(),
+             "Temperature Min:", obj->GetTemperatureMin());
    addOption(obj->GetAmplitudeScheduleOption());
    addLimits("Amplitude Max:", obj->GetAmplitudeMax(), "Amplitude Min:", obj->GetAmplitudeMin());
    addOption(obj->GetXMLAutoSaveOption());
@@ -159,8 +161,8 @@ void WXMonteCarloObj::OnMenuRunOptimization(wxCommandEvent&)
                                Dialogs::Icon::Exclamation);
       return;
    }
-   for (const RefParType* const* type = FixedDuringInteractiveRuns(); *type != nullptr; ++type)
-      obj->SetTypeFixed(*type, true);
+   for (const RefParType* type : FixedDuringInteractiveRuns())
+      obj->SetTypeFixed(type, true);
    obj->UpdateDisplay();
 
    float finalCost = 0;
@@ -169,7 +171,7 @@ void WXMonteCarloObj::OnMenuRunOptimization(wxCommandEvent&)
       mNbTrial = TrialCountOf(mNbTrial);
       mpTrialCountField->SyncFromModel();
       const std::optional<std::string> goal = GetDialogs().GetText(
-         this, "Enter desired cost for the optimization to stop", "Goal Cost", ".20");
+          this, "Enter desired cost for the optimization to stop", "Goal Cost", ".20");
       if (goal)
          finalCost = static_cast<float>(std::strtod(goal->c_str(), nullptr));
    }
@@ -185,6 +187,8 @@ void WXMonteCarloObj::OnMenuRunOptimization(wxCommandEvent&)
 
 void WXMonteCarloObj::LockFields(bool locked)
 {
+   // The run names its saves after the optimiser.
+   mpNameField->Enable(!locked);
    for (WXCrystObjBasic* field : mRunLockedFields)
       field->Enable(!locked);
    mpTrialCountField->SetRunning(locked);

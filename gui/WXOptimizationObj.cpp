@@ -39,16 +39,14 @@ WXOptimizationObj::WXOptimizationObj(wxWindow* parent, OptimizationObj* obj)
                           "Add object to optimize");
    mpMenuBar->AddMenu("Run/Stop", kIdMenuRunStop.GetId());
    mpMenuBar->AddMenuItem(kIdMenuRunStop.GetId(), kIdRunOptimization.GetId(), "Run Optimization");
-   mpMenuBar->AddMenuItem(kIdMenuRunStop.GetId(), kIdStopOptimization.GetId(),
-                          "Stop Optimization");
+   mpMenuBar->AddMenuItem(kIdMenuRunStop.GetId(), kIdStopOptimization.GetId(), "Stop Optimization");
    for (long i = 0; i < obj->GetObjRegistry().GetNb(); ++i)
       AddOptimizedObjectLine(obj->GetObjRegistry().GetObject(i));
 
    Bind(wxEVT_MENU, &WXOptimizationObj::OnMenuAddObjectToOptimize, this,
         kIdAddObjectToOptimize.GetId());
    Bind(wxEVT_MENU, &WXOptimizationObj::OnMenuRunOptimization, this, kIdRunOptimization.GetId());
-   Bind(wxEVT_MENU, &WXOptimizationObj::OnMenuStopOptimization, this,
-        kIdStopOptimization.GetId());
+   Bind(wxEVT_MENU, &WXOptimizationObj::OnMenuStopOptimization, this, kIdStopOptimization.GetId());
    Bind(wxEVT_UPDATE_UI, &WXOptimizationObj::OnUpdateUIEvent, this, kIdUpdateUI);
 }
 
@@ -60,7 +58,7 @@ void WXOptimizationObj::OnMenuAddObjectToOptimize(wxCommandEvent&)
       return;
    int index = 0;
    if (RefinableObj* chosen =
-          ChooseObjectFromRegistry(gTopRefinableObjs, this, "Choose object to optimize:", index))
+           ChooseObjectFromRegistry(gTopRefinableObjs, this, "Choose object to optimize:", index))
       obj->AddObject(*chosen);
 }
 

@@ -59,7 +59,7 @@ private:
    // Steady-clock ticks of the last post; only the worker posts.
    std::chrono::steady_clock::rep mLastPostTime = 0;
    static constexpr std::chrono::steady_clock::duration kMinRefreshInterval =
-      std::chrono::milliseconds(100);
+       std::chrono::milliseconds(100);
 };
 
 } // namespace Varnex

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -79,10 +79,9 @@ TrialTimes BatchRun(MonteCarloObj& optimizer, long nbTrial)
 // The same from the window: the count typed in, "Run Optimization", the event loop until the
 // run has ended.
 TrialTimes WindowRun(wxEventLoopBase& loop, MonteCarloObj& optimizer, WXMonteCarloObj& window,
-                 long nbTrial)
+                     long nbTrial)
 {
-   auto* trials =
-      dynamic_cast<wxTextCtrl*>(window.GetTrialCountField().FindWindow(kIdEditControl));
+   auto* trials = dynamic_cast<wxTextCtrl*>(window.GetTrialCountField().FindWindow(kIdEditControl));
    trials->SetValue(std::to_string(nbTrial));
    ValidatePendingInput();
    wxCommandEvent run(wxEVT_MENU, kIdRunOptimization.GetId());

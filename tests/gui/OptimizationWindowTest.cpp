@@ -5,8 +5,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include <wx/choice.h>
 #include <wx/stattext.h>
@@ -148,10 +148,9 @@ TEST_F(OptimizationWindowTest, NewWindowShowsTheDefaultsAndAddAppendsTheObjectLi
       if (auto* field = dynamic_cast<WXFieldPar<float>*>(mpWindow->GetChildren().Get(i)))
          limits.push_back(field->GetLabelControl()->GetLabel().utf8_string() + " " +
                           TextOf(TextControlOf(field)));
-   EXPECT_EQ(limits, (std::vector<std::string>{"Temperature Max: 1.000000",
-                                               "Temperature Min: 0.000001",
-                                               "Amplitude Max: 8.000000",
-                                               "Amplitude Min: 0.125000"}));
+   EXPECT_EQ(limits,
+             (std::vector<std::string>{"Temperature Max: 1.000000", "Temperature Min: 0.000001",
+                                       "Amplitude Max: 8.000000", "Amplitude Min: 0.125000"}));
 
    ScriptedDialogsScope dialogs;
    dialogs->Answer(std::to_string(gTopRefinableObjs.Find(*mpCrystal)));
@@ -275,9 +274,9 @@ TEST_F(OptimizationRunTest, ClosingDuringARunStopsAndWaits)
 {
    AddCrystal();
    const std::function<void()> closers[] = {
-      [] { StopOptimizationAndWait(); },
-      [this] { mpOptimizer->WXDestroy(); },
-      [this] { mpOptimizer.reset(); },
+       [] { StopOptimizationAndWait(); },
+       [this] { mpOptimizer->WXDestroy(); },
+       [this] { mpOptimizer.reset(); },
    };
    for (const auto& close : closers)
    {

@@ -50,7 +50,8 @@ TEST_F(ExampleWindowRun, AnglesiteIsSolvedFromTheOptimizationWindow)
    auto* window = dynamic_cast<WXMonteCarloObj*>(optimizer.WXGet());
    ASSERT_NE(window, nullptr);
    optimizer.RandomStart();
-   auto* trials = dynamic_cast<wxTextCtrl*>(window->GetTrialCountField().FindWindow(kIdEditControl));
+   auto* trials =
+       dynamic_cast<wxTextCtrl*>(window->GetTrialCountField().FindWindow(kIdEditControl));
    TypeInto(trials, "500000");
    PressEnter(trials);
 
@@ -84,8 +85,8 @@ TEST_F(ExampleWindowRun, AnglesiteIsSolvedFromTheOptimizationWindow)
    CoutCapture quiet;
    const SolutionFigures published = LoadAndMeasure(kExamples + "/PbSO4-published.xml");
    const SolutionFigures solved = LoadAndMeasure(stopFile);
-   const StructureComparison comparison = CompareStructures(*published.mpCrystal,
-                                                            *solved.mpCrystal);
+   const StructureComparison comparison =
+       CompareStructures(*published.mpCrystal, *solved.mpCrystal);
    EXPECT_LT(comparison.mMaxDistance, 0.1f) << comparison.mMaxLabel;
    EXPECT_LT(solved.mCost, 1.03f * published.mCost) << published.mCost;
    EXPECT_LT(solved.mRwp, 1.03f * published.mRwp) << published.mRwp;
