@@ -95,13 +95,16 @@ TrialTimes WindowRun(wxEventLoopBase& loop, MonteCarloObj& optimizer, WXMonteCar
    return clock.Stop(optimizer.GetTrialCounter());
 }
 
-double Median(const std::vector<TrialTimes>& runs, double TrialTimes::*time)
+// The median and the fastest run: on a shared machine the fastest is the closest to what a
+// trial costs.
+std::pair<double, double> MedianAndFastest(const std::vector<TrialTimes>& runs,
+                                           double TrialTimes::*time)
 {
    std::vector<double> values;
    for (const TrialTimes& run : runs)
       values.push_back(run.*time);
    std::sort(values.begin(), values.end());
-   return values[values.size() / 2];
+   return {values[values.size() / 2], values.front()};
 }
 } // namespace
 
@@ -156,10 +159,12 @@ int main(int argc, char** argv)
    for (auto [name, time] : {std::pair{"wall-clock", &TrialTimes::wall},
                              std::pair{"processor (all threads)", &TrialTimes::cpu}})
    {
-      const double b = Median(batch, time), w = Median(windowed, time);
-      std::printf("median %s time of %d runs of %ld trials: batch %.2f us/trial, window "
-                  "%.2f us/trial, window/batch %.3f\n",
-                  name, nbRepeat, nbTrial, 1e6 * b, 1e6 * w, w / b);
+      const auto [b, bFastest] = MedianAndFastest(batch, time);
+      const auto [w, wFastest] = MedianAndFastest(windowed, time);
+      std::printf("%s time, us/trial, %d runs of %ld trials: median batch %.2f window %.2f "
+                  "(window/batch %.3f), fastest batch %.2f window %.2f (window/batch %.3f)\n",
+                  name, nbRepeat, nbTrial, 1e6 * b, 1e6 * w, w / b, 1e6 * bFastest, 1e6 * wFastest,
+                  wFastest / bFastest);
    }
    wxTheApp->OnExit();
    wxEntryCleanup();
