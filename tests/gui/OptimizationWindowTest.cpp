@@ -117,15 +117,6 @@ protected:
       ASSERT_FALSE(GetOptimizationRunner().IsActive());
    }
 
-   // Screenshots go beside the other tests' ones, the stop file into a folder of the test's.
-   void Screenshot(const std::string& name)
-   {
-      std::filesystem::current_path(mTestFolder);
-      SaveScreenshot(mpFrame, name);
-      std::filesystem::current_path(mDir.path());
-   }
-
-   const std::filesystem::path mTestFolder = std::filesystem::current_path();
    TempDir mDir;
    std::unique_ptr<Crystal> mpCrystal;
    std::unique_ptr<MonteCarloObj> mpOptimizer;
@@ -162,7 +153,7 @@ TEST_F(OptimizationWindowTest, NewWindowShowsTheDefaultsAndAddAppendsTheObjectLi
    ASSERT_EQ(lines.size(), 1u);
    EXPECT_EQ(lines[0]->GetValue(), "Crystal:crowded");
    EXPECT_GT(lines[0]->GetPosition().y, mpWindow->GetTrialCountField().GetPosition().y);
-   Screenshot("monte-carlo-window");
+   SaveScreenshot(mpFrame, "monte-carlo-window");
    const wxImage image = GrabWindow(mpWindow->GetNameField()->GetLabelControl());
    EXPECT_GT(CountColour(image, wxColour(255, 0, 0), 60), 20) << "the red optimiser label";
 }
@@ -256,7 +247,7 @@ TEST_F(OptimizationRunTest, StopEndsALongRunAndEverythingElseWaits)
       EXPECT_EQ(dialogs->GetShown()[0].message, "The optimization is already running !");
       EXPECT_EQ(dialogs->GetShown()[1].kind, "message") << "no chooser while the run goes";
    }
-   Screenshot("monte-carlo-window-running");
+   SaveScreenshot(mpFrame, "monte-carlo-window-running");
    SendMenuCommand(mpWindow, kIdStopOptimization.GetId());
    WaitForRunEnd();
    EXPECT_TRUE(std::filesystem::exists(kOptimizationStopFile));

@@ -37,7 +37,6 @@ class ExampleWindowRun : public GuiTest
 // against the published structure as the batch example is.
 TEST_F(ExampleWindowRun, AnglesiteIsSolvedFromTheOptimizationWindow)
 {
-   const std::filesystem::path screenshots = std::filesystem::current_path();
    TempDir dir;
    {
       CoutCapture quiet;
@@ -67,9 +66,7 @@ TEST_F(ExampleWindowRun, AnglesiteIsSolvedFromTheOptimizationWindow)
          wxMilliSleep(5);
          if (!shot && std::chrono::steady_clock::now() - start > std::chrono::seconds(1))
          {
-            std::filesystem::current_path(screenshots);
             SaveScreenshot(mpFrame, "anglesite-run");
-            std::filesystem::current_path(dir.path());
             shot = true;
          }
       }
