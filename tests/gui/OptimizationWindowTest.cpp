@@ -19,7 +19,9 @@
 #include "crystal/Atom.h"
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPowerAtom.h"
+#include "gui/InteractiveStart.h"
 #include "gui/OptimizationRunner.h"
+#include "gui/WXCrystMainFrame.h"
 #include "gui/WXFieldRefPar.h"
 #include "gui/WXMonteCarloObj.h"
 #include "gui/WXScrolledPage.h"
@@ -286,4 +288,42 @@ TEST_F(OptimizationRunTest, ClosingDuringARunStopsAndWaits)
       EXPECT_TRUE(std::filesystem::exists(kOptimizationStopFile));
       PumpEvents();
    }
+}
+
+// Closing the main window during a run stops the run and waits for it and its stop file; until
+// then Load and the New commands are refused, since the run reads and saves the objects.
+TEST(OptimizationRunMainWindow, ClosingTheMainWindowStopsAndWaitsAndLoadAndNewAreRefused)
+{
+   TempDir dir;
+   auto crystal = MakeCrowdedCrystal();
+   auto* frame = new WXCrystMainFrame(MainWindowTitle(), wxPoint(0, 0), wxSize(700, 500), false);
+   auto optimizer = std::make_unique<MonteCarloObj>("search");
+   optimizer->AddObject(*crystal);
+   auto* window = dynamic_cast<WXMonteCarloObj*>(optimizer->WXGet());
+   ASSERT_NE(window, nullptr) << "shown on the optimisation page";
+   PumpEvents();
+   CoutCapture quiet;
+   SendMenuCommand(window, kIdRunOptimization.GetId());
+   {
+      ScriptedDialogsScope dialogs;
+      for (WXCrystMainFrame::Command command :
+           {WXCrystMainFrame::kLoad, WXCrystMainFrame::kNewCrystal,
+            WXCrystMainFrame::kNewPowderPattern, WXCrystMainFrame::kNewSingleCrystal,
+            WXCrystMainFrame::kNewMonteCarlo})
+         SendMenuCommand(frame, WXCrystMainFrame::GetCommandId(command));
+      ASSERT_EQ(dialogs->GetShown().size(), 5u);
+      for (const ScriptedDialogs::Shown& shown : dialogs->GetShown())
+      {
+         EXPECT_EQ(shown.kind, "message");
+         EXPECT_EQ(shown.caption, "Huh ?");
+      }
+   }
+   EXPECT_EQ(gTopRefinableObjs.GetNb(), 1);
+   EXPECT_EQ(gAllOptimizationObjs.GetNb(), 1);
+
+   SendMenuCommand(frame, WXCrystMainFrame::GetCommandId(WXCrystMainFrame::kExit));
+   EXPECT_FALSE(GetOptimizationRunner().IsActive());
+   EXPECT_TRUE(std::filesystem::exists(kOptimizationStopFile));
+   PumpEvents();
+   EXPECT_EQ(optimizer->WXGet(), nullptr) << "its window went with the main window";
 }

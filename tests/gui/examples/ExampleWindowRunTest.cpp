@@ -8,13 +8,15 @@
 #include <wx/utils.h>
 
 #include "GuiTestSupport.h"
+#include "ScriptedDialogs.h"
 #include "app/CompareSolution.h"
 #include "app/SolutionComparison.h"
 #include "app/TarkelMain.h"
 #include "core/ObjRegistry.h"
+#include "gui/InteractiveStart.h"
 #include "gui/OptimizationRunner.h"
+#include "gui/WXCrystMainFrame.h"
 #include "gui/WXMonteCarloObj.h"
-#include "gui/WXScrolledPage.h"
 #include "gui/WindowIds.h"
 #include "optim/MonteCarloObj.h"
 #include "support/TestSupport.h"
@@ -26,26 +28,26 @@ using namespace VarnexTest;
 namespace
 {
 const std::string kExamples = VARNEX_EXAMPLES_DIR;
-
-class ExampleWindowRun : public GuiTest
-{
-};
 } // namespace
 
-// Anglesite solved as a user solves it on the optimisation page: loaded, randomised, run from
-// the optimiser's window with the trials of the batch example test, and the stop file measured
-// against the published structure as the batch example is.
-TEST_F(ExampleWindowRun, AnglesiteIsSolvedFromTheOptimizationWindow)
+// Anglesite solved as a user solves it in the main window: loaded from the "File" menu,
+// randomised, run from the optimiser's window on the "Global Optimization" page with the trials
+// of the batch example test, and the stop file measured against the published structure as the
+// batch example is.
+TEST(ExampleWindowRun, AnglesiteIsSolvedFromTheMainWindow)
 {
    TempDir dir;
+   auto* frame = new WXCrystMainFrame(MainWindowTitle(), wxPoint(0, 0), wxSize(700, 500), false);
+   PumpEvents();
    {
+      ScriptedDialogsScope dialogs;
+      dialogs->Answer(kExamples + "/PbSO4.xml");
       CoutCapture quiet;
-      ASSERT_TRUE(XMLCrystFileLoadAll(kExamples + "/PbSO4.xml").IsOk());
+      SendMenuCommand(frame, WXCrystMainFrame::GetCommandId(WXCrystMainFrame::kLoad));
+      ASSERT_EQ(dialogs->GetShown().size(), 1u) << "the file dialog, and no failure";
    }
-   auto* page = dynamic_cast<wxWindow*>(gAllOptimizationObjs.WXCreate(mpPage));
-   ASSERT_NE(page, nullptr);
-   mpPage->AddWindow(page);
-   MonteCarloObj& optimizer = dynamic_cast<MonteCarloObj&>(gAllOptimizationObjs.GetObject(0));
+   ASSERT_EQ(gAllOptimizationObjs.GetNb(), 1);
+   auto& optimizer = dynamic_cast<MonteCarloObj&>(gAllOptimizationObjs.GetObject(0));
    auto* window = dynamic_cast<WXMonteCarloObj*>(optimizer.WXGet());
    ASSERT_NE(window, nullptr);
    optimizer.RandomStart();
@@ -66,7 +68,7 @@ TEST_F(ExampleWindowRun, AnglesiteIsSolvedFromTheOptimizationWindow)
          wxMilliSleep(5);
          if (!shot && std::chrono::steady_clock::now() - start > std::chrono::seconds(1))
          {
-            SaveScreenshot(mpFrame, "anglesite-run");
+            SaveScreenshot(frame, "anglesite-run");
             shot = true;
          }
       }
@@ -75,6 +77,8 @@ TEST_F(ExampleWindowRun, AnglesiteIsSolvedFromTheOptimizationWindow)
       EXPECT_NE(output.str().find("Exiting refinement thread"), std::string::npos);
    }
    EXPECT_EQ(TextOf(trials), "0");
+   frame->Close(true);
+   PumpEvents();
 
    const std::string stopFile = (dir.path() / kOptimizationStopFile).string();
    ASSERT_TRUE(std::filesystem::exists(stopFile));
