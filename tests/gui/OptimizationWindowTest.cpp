@@ -231,6 +231,7 @@ TEST_F(OptimizationRunTest, StopEndsALongRunAndEverythingElseWaits)
    const long shown = std::stol(TextOf(TrialsControl()));
    EXPECT_LT(shown, 100000000) << "the field follows the run";
    EXPECT_FALSE(TrialsControl()->IsEditable());
+   EXPECT_FALSE(mpWindow->GetNameField()->IsEnabled());
    for (unsigned int i = 0; i < mpWindow->GetChildren().GetNb(); ++i)
    {
       if (auto* option = dynamic_cast<WXFieldOption*>(mpWindow->GetChildren().Get(i)))
@@ -249,6 +250,10 @@ TEST_F(OptimizationRunTest, StopEndsALongRunAndEverythingElseWaits)
       EXPECT_EQ(dialogs->GetShown()[0].message, "The optimization is already running !");
       EXPECT_EQ(dialogs->GetShown()[1].kind, "message") << "no chooser while the run goes";
    }
+   // The toolkit's theme fades controls into their disabled look.
+   for (const auto shot = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::now() - shot < std::chrono::milliseconds(500);)
+      PumpEvents();
    SaveScreenshot(mpFrame, "monte-carlo-window-running");
    SendMenuCommand(mpWindow, kIdStopOptimization.GetId());
    WaitForRunEnd();
