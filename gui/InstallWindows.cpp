@@ -8,6 +8,7 @@
 #include "crystal/ScatteringPowerSphere.h"
 #include "crystal/ZScatterer.h"
 #include "gui/WXFieldRefPar.h"
+#include "gui/WXMonteCarloObj.h"
 #include "gui/WXRefinableObj.h"
 #include "gui/WXRegistry.h"
 #include "gui/WXScrolledPage.h"
@@ -40,10 +41,6 @@ template <class... Args> ModelWindow* NoWindowYet(ModelWindow*, Args&...)
 template <class Row, class Part> ModelWindow* MakePartRow(ModelWindow* parent, Part& part)
 {
    return new Row(ToWxWindow(parent), &part);
-}
-MonteCarloWindow* NoMonteCarloWindowYet(ModelWindow*, MonteCarloObj&)
-{
-   return nullptr;
 }
 
 // The window of a model object: its class's own where it has one, else the generic window.
@@ -99,7 +96,8 @@ void InstallWindowFactories()
    f.molBondAngle = MakePartRow<WXMolBondAngle, MolBondAngle>;
    f.molDihedralAngle = MakePartRow<WXMolDihedralAngle, MolDihedralAngle>;
    f.texturePhase = NoWindowYet<TexturePhaseMarchDollase, TextureMarchDollase>;
-   f.monteCarloObj = NoMonteCarloWindowYet;
+   f.monteCarloObj = [](ModelWindow* parent, MonteCarloObj& obj) -> MonteCarloWindow*
+   { return new WXMonteCarloObj(ToWxWindow(parent), &obj); };
 
    f.crystalRegistry = MakeRegistryWindow<Crystal>;
    f.powderPatternRegistry = MakeRegistryWindow<PowderPattern>;
