@@ -74,9 +74,12 @@ int RunBatch(long nbTrial, bool silent, float finalCost, const char* outputFile)
       for (long i = 0; i < gAllOptimizationObjs.GetNb(); ++i)
          for (int run = 0; run < 5; ++run)
             gAllOptimizationObjs.GetObject(i).RunSearch(nbTrial, silent, finalCost);
-   // A failed save has said so itself.
-   if (!XMLCrystFileSaveAll(outputFile))
+   const SaveResult saved = XMLCrystFileSaveAll(outputFile);
+   if (!saved)
+   {
+      std::cout << "Tarkel: " << SaveFailureText(outputFile, saved) << std::endl;
       return kExitFailure;
+   }
    std::cout << "End of Tarkel execution. Bye !" << std::endl;
    return kExitSuccess;
 }

@@ -152,10 +152,12 @@ void MonteCarloObj::SaveBestConfigIfDue(int kind, unsigned long restoreSetId)
    if (kind != 2)
       mRefParList.RestoreParamSet(mBestParSetIndex);
    const std::string fileName = BestConfigFileName(mName, timeText, OverallCost());
-   if (!XMLCrystFileSaveAll(fileName) && !mSaveFailureReported)
+   const SaveResult saved = XMLCrystFileSaveAll(fileName);
+   if (!saved && !mSaveFailureReported)
    {
       mSaveFailureReported = true;
-      gInformUserHook("Could not save the best configuration to file: " + fileName);
+      gInformUserHook("Could not save the best configuration to file: " + fileName + " (" +
+                      saved.GetReason() + "); further failures of this run are not reported");
    }
    if (kind != 2)
       mRefParList.RestoreParamSet(restoreSetId);

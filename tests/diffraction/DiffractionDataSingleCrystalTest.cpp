@@ -502,6 +502,7 @@ TEST(DiffractionDataSingleCrystal, ListingsByteExact)
    catch (const VarnexException& e)
    {
       EXPECT_STREQ(e.what(), "DiffractionDataSingleCrystal::SaveHKLIobsIcalc() : Error opening "
-                             "file for output:no/such/folder/out.txt");
+                             "file for output:no/such/folder/out.txt (No such file or "
+                             "directory)");
    }
 }
