@@ -2,8 +2,10 @@
 
 #include <clocale>
 #include <exception>
+#include <new>
 #include <iostream>
 
+#include "app/BatchInterruption.h"
 #include "app/CommandLine.h"
 #include "core/RefinableObj.h"
 #include "core/SaveAll.h"
@@ -70,10 +72,14 @@ void DeleteEnvironment()
 
 int RunBatch(long nbTrial, bool silent, float finalCost, const char* outputFile)
 {
+   const BatchInterruption interruption;
    if (nbTrial != 0)
       for (long i = 0; i < gAllOptimizationObjs.GetNb(); ++i)
-         for (int run = 0; run < 5; ++run)
+         for (int run = 0; run < 5 && !OptimizationObj::IsStopOfAllRunsRequested(); ++run)
             gAllOptimizationObjs.GetObject(i).RunSearch(nbTrial, silent, finalCost);
+   if (const int signal = BatchInterruption::GetSignal())
+      std::cout << "Tarkel: stopped by signal " << signal << "; saving what was found"
+                << std::endl;
    const SaveResult saved = XMLCrystFileSaveAll(outputFile);
    if (!saved)
    {
@@ -81,27 +87,32 @@ int RunBatch(long nbTrial, bool silent, float finalCost, const char* outputFile)
       return kExitFailure;
    }
    std::cout << "End of Tarkel execution. Bye !" << std::endl;
-   return kExitSuccess;
+   const int signal = BatchInterruption::GetSignal();
+   return signal != 0 ? 128 + signal : kExitSuccess;
 }
 
 int TarkelMain(int argc, const char* const* argv)
 {
+   int code = kExitFailure;
    try
    {
-      const int code = RunRoads(argc, argv);
-      DeleteEnvironment();
-      return code;
+      code = RunRoads(argc, argv);
    }
    catch (const VarnexException&)
    {
       // Already reported and saved when it was built.
-      return kExitFailure;
+   }
+   catch (const std::bad_alloc&)
+   {
+      const VarnexException report("Tarkel: the computer ran out of memory; the work was "
+                                   "abandoned");
    }
    catch (const std::exception& e)
    {
       const VarnexException report(std::string("Tarkel: unexpected failure: ") + e.what());
-      return kExitFailure;
    }
+   DeleteEnvironment();
+   return code;
 }
 
 } // namespace Varnex

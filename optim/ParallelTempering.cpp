@@ -231,7 +231,7 @@ void MonteCarloObj::RunParallelTempering(long& nbTrial, long nbTrialMax, bool si
          if (MonteCarloWindow* window = WXGet())
             window->RefreshTrialCount();
       }
-      if (mBestCost < goal || mStopRequested)
+      if (mBestCost < goal || IsStopRequested())
       {
          if (!silent)
             std::cout << std::endl << std::endl << "Refinement Stopped:" << mBestCost << std::endl;

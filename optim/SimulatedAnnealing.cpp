@@ -129,7 +129,7 @@ void MonteCarloObj::RunSimulatedAnnealing(long& nbTrial, long nbTrialMax, bool s
          ++mTrialCounter;
          --nbTrial;
          ++nbTrialDone;
-         if (mBestCost < goal || mStopRequested)
+         if (mBestCost < goal || IsStopRequested())
          {
             if (!silent)
                std::cout << std::endl << std::endl << "Refinement Stopped." << std::endl;
