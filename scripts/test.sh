@@ -14,9 +14,10 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVARNEX_SANITIZE=ON -DVARNEX_BUILD_BENCH=OFF
 cmake --build build/asan -j "$jobs"
 # The example solutions (label "example") take seconds in the normal build but minutes here; a
-# short run of an example in the app tests takes the same road under the sanitizers.
+# short run of an example in the app tests takes the same road under the sanitizers. The kills
+# during a save (label "slow") test the file system's side, the same in both builds.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE example
+  ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE "example|slow"
 
 # The crystal tests' expected CIF files, read back by gemmi and cctbx where those are installed.
 if /usr/bin/python3 -c 'import gemmi, iotbx.cif' 2>/dev/null; then
