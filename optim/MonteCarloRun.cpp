@@ -51,6 +51,9 @@ void MonteCarloObj::RunSearch(long& nbTrial, bool silent, float finalCost)
       return;
    }
    mStopRequested = false;
+   // A run nested in a quiet one (a molecule's local minimisation) is quiet too.
+   const QuietRunScope quiet(silent);
+   silent = IsQuietRun();
    try
    {
       CheckLimits();
