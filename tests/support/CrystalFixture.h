@@ -84,7 +84,8 @@ inline std::string PowerName(const std::string& element)
 {
    static const std::map<std::string, std::string> names = {
        {"C", "Carbon"},   {"Ca", "Calcium"}, {"Fe", "Iron"},   {"Mg", "Magnesium"},
-       {"N", "Nitrogen"}, {"O", "Oxygen"},   {"Si", "Silicon"}};
+       {"N", "Nitrogen"}, {"O", "Oxygen"},   {"Si", "Silicon"}, {"Fe3+", "Ferric"},
+       {"O2-", "Oxide"}};
    return names.at(element);
 }
 
