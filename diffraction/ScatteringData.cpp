@@ -423,6 +423,21 @@ void ScatteringData::GenHKLFullSpace(float maxTheta, bool useMultiplicity)
                             std::to_string(maxTheta * 57.29578f) + " deg at the wavelength " +
                             std::to_string(lambda) +
                             " A; the angular range is empty or the cell is degenerate");
+   // Grouping equivalent reflections compares each with its neighbours in theta: a list this
+   // long would take hours.
+   if (useMultiplicity && mNbRefl > kMaxNbReflectionGrouped)
+   {
+      const long nbKept = mNbRefl;
+      CrystVector<float> none(0);
+      SetHKL(none, none, none);
+      throw VarnexException(Described() + ": " + std::to_string(nbKept) +
+                            " reflections of crystal \"" + mpCrystal->GetName() +
+                            "\" lie below theta = " + std::to_string(maxTheta * 57.29578f) +
+                            " deg, more than the " +
+                            std::to_string(static_cast<long>(kMaxNbReflectionGrouped)) +
+                            " a powder pattern can use; the cell or the angular range is too "
+                            "large");
+   }
    if (!useMultiplicity)
    {
       mMultiplicity.Resize(mNbRefl);

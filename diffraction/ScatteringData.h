@@ -47,9 +47,12 @@ public:
    // (0,0,0) and systematic absences; with useMultiplicity, equivalent reflections (Friedel
    // mates too when f'' is ignored) merged into one with their count as multiplicity.
    // Refuses a list whose box of indices would hold more than kMaxNbReflectionSearched
-   // reflections (several GB), naming the object, the crystal and the count.
+   // reflections (over a GB), naming the object, the crystal and the count.
    virtual void GenHKLFullSpace(float maxTheta, bool useMultiplicity = false);
-   static constexpr double kMaxNbReflectionSearched = 2e7;
+   // With multiplicities, a list longer than kMaxNbReflectionGrouped below the limit is refused
+   // too, the list left empty.
+   static constexpr double kMaxNbReflectionSearched = 1e7;
+   static constexpr double kMaxNbReflectionGrouped = 1e6;
    // Attaches the crystal: it becomes a sub-object and this data set one of its clients.
    virtual void SetCrystal(Crystal& crystal);
    // A crystal destroyed while this data set uses it leaves it without one: every computation

@@ -28,9 +28,9 @@ if command -v clang++ >/dev/null 2>&1; then
   cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVARNEX_FUZZ=ON -DVARNEX_BUILD_TESTS=OFF -DVARNEX_BUILD_BENCH=OFF
   cmake --build build/fuzz -j "$jobs" --target fuzz_environment_load
-  # The environment files of the tests are the seeds.
+  # The environment files of the tests are the seeds, with the inputs the loader must refuse.
   mkdir -p build/fuzz/corpus
-  cp tests/data/xml/*.xml build/fuzz/corpus/
+  cp tests/data/xml/*.xml fuzz/seeds/*.xml build/fuzz/corpus/
   # A fixed seed and run count make the run the same on every machine; the time is a bound.
   ASAN_OPTIONS=detect_leaks=1 build/fuzz/fuzz/fuzz_environment_load -seed=1 -runs=10000 \
     -max_total_time=120 \

@@ -81,6 +81,23 @@ TEST(TarkelProgram, UsageAndRefusedValuesExitWithOne)
    }
 }
 
+// A run refused after the load ends through the exception and its emergency save; everything
+// loaded is freed on the way out (the sanitizer build finds any leak), the output is not written.
+TEST(TarkelProgram, ARefusedRunEndsWithItsReasonAndTheEmergencySave)
+{
+   VarnexTest::TempDir dir;
+   const Outcome o = RunTarkel("--nogui -n 100 -i " + std::string(VARNEX_TEST_DATA_DIR) +
+                               "/app/no-reflections.xml -o out.xml");
+   EXPECT_EQ(2, o.exitCode) << o.output;
+   EXPECT_TRUE(Contains(o.output, "Tarkel exception thrown!!\n  Message: Single-crystal data "
+                                  "\"sx\" holds no reflections")) << o.output;
+   EXPECT_FALSE(std::filesystem::exists("out.xml"));
+   std::size_t nbEmergency = 0;
+   for (const auto& entry : std::filesystem::directory_iterator("."))
+      nbEmergency += entry.path().filename().string().rfind("Varnex", 0) == 0;
+   EXPECT_EQ(1u, nbEmergency);
+}
+
 TEST(TarkelProgram, FailedLoadsNeverOverwriteTheOutput)
 {
    VarnexTest::TempDir dir;

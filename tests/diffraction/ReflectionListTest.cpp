@@ -224,6 +224,22 @@ TEST(ReflectionList, ListsThatCannotBeBuiltAreRefusedNamingTheCrystal)
    }
    EXPECT_EQ(0, data.GetNbRefl());
 
+   // Fits in memory, but too many to group by multiplicity in a human lifetime.
+   auto longCell = VarnexTest::MakeCrystal({3000, 10, 10, 90, 90, 90}, "P1");
+   longCell->SetName("long");
+   data.SetCrystal(*longCell);
+   try
+   {
+      data.GenHKLFullSpace(0.5f, true);
+      ADD_FAILURE() << "no refusal";
+   }
+   catch (const VarnexException& e)
+   {
+      EXPECT_NE(std::string::npos, std::string(e.what()).find("more than the 1000000 a powder"))
+          << e.what();
+   }
+   EXPECT_EQ(0, data.GetNbRefl());
+
    // A theta range that holds no reflection says so, instead of failing later.
    auto small = VarnexTest::MakeCrystal({3, 3, 3, 90, 90, 90}, "P1");
    small->SetName("small");
