@@ -9,17 +9,10 @@
 #include "core/RefinableObjClock.h"
 #include "core/StartupOrder.h"
 #include "core/VarnexException.h"
+#include "core/WindowFactories.h"
 
 namespace Varnex
 {
-
-template <class T> class ObjRegistry;
-
-// Builds the window of a registry of T; set by the GUI for each T it shows.
-template <class T>
-using WXRegistryFactory = RegistryWindow* (*)(ModelWindow* parent, ObjRegistry<T>& registry);
-// Null in batch mode: no registry window is ever made.
-template <class T> inline WXRegistryFactory<T> gWXRegistryFactory = nullptr;
 
 // A named, ordered list of objects it does not own, with a clock ticked on every change of
 // membership. T needs GetName(); the window operations need WXCreate(parent) and WXGet(); the
@@ -134,9 +127,10 @@ public:
    // Creates the registry's window with one child window per object; null when no GUI is present.
    RegistryWindow* WXCreate(ModelWindow* parent)
    {
-      if (gWXRegistryFactory<T> == nullptr)
+      const WXRegistryFactory<T> factory = RegistryWindowFactory<T>();
+      if (factory == nullptr)
          return nullptr;
-      mpWXRegistry = gWXRegistryFactory<T>(parent, *this);
+      mpWXRegistry = factory(parent, *this);
       if (mpWXRegistry != nullptr)
          for (T* obj : mvpObj)
             AddWindowOf(*obj);

@@ -1,9 +1,8 @@
 #include "core/RefObjOpt.h"
+#include "core/WindowFactories.h"
 
 namespace Varnex
 {
-
-WXFieldOptionFactory gWXFieldOptionFactory = nullptr;
 
 RefObjOpt::RefObjOpt(const RefObjOpt& old)
     : mNbChoice(old.mNbChoice), mChoice(old.mChoice), mpName(old.mpName),
@@ -51,9 +50,9 @@ const std::string& RefObjOpt::GetName() const
 
 ModelWindow* RefObjOpt::WXCreate(ModelWindow* parent)
 {
-   if (gWXFieldOptionFactory == nullptr)
+   if (gWindowFactories.option == nullptr)
       return nullptr;
-   mpWXField = gWXFieldOptionFactory(parent, -1, *this);
+   mpWXField = gWindowFactories.option(parent, -1, *this);
    return mpWXField;
 }
 

@@ -13,11 +13,6 @@ namespace Varnex
 class RefObjOpt;
 class XMLCrystTag;
 
-// Builds the choice field of an option; set by the GUI.
-using WXFieldOptionFactory = ModelWindow* (*)(ModelWindow* parent, int id, RefObjOpt& option);
-// Null in batch mode: no field is ever made.
-extern WXFieldOptionFactory gWXFieldOptionFactory;
-
 // A named multiple-choice option of an object, with a change clock. The name and the choice
 // texts belong to the owner (static texts of its class), which calls Init before using it.
 class RefObjOpt

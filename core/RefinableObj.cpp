@@ -5,11 +5,11 @@
 
 #include "core/Format.h"
 #include "core/VarnexException.h"
+#include "core/WindowFactories.h"
 
 namespace Varnex
 {
 
-WXRefinableObjFactory gWXRefinableObjFactory = nullptr;
 RefinableObjDestroyedHook gRefinableObjDestroyedHook = nullptr;
 
 // Built before any ordinary static object, in this order.
@@ -176,9 +176,9 @@ void RefinableObj::Prepare()
 
 ModelWindow* RefinableObj::WXCreate(ModelWindow* parent)
 {
-   if (gWXRefinableObjFactory == nullptr)
+   if (gWindowFactories.refinableObj == nullptr)
       return nullptr;
-   mpWXWindow = gWXRefinableObjFactory(parent, *this);
+   mpWXWindow = gWindowFactories.refinableObj(parent, *this);
    return mpWXWindow;
 }
 

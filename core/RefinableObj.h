@@ -22,11 +22,6 @@ namespace Varnex
 class RefinableObj;
 class XMLCrystTag;
 
-// Builds the generic window of a refinable object; set by the GUI.
-using WXRefinableObjFactory = ModelWindow* (*)(ModelWindow* parent, RefinableObj& obj);
-// Null in batch mode: no window is ever made.
-extern WXRefinableObjFactory gWXRefinableObjFactory;
-
 // Called first thing by every refinable object's destructor, so that holders outside the object
 // tree (the optimisers) can forget it; set by the optimiser module. Only the address may be used.
 using RefinableObjDestroyedHook = void (*)(const RefinableObj& obj);

@@ -4,11 +4,10 @@
 #include <iostream>
 
 #include "core/VarnexException.h"
+#include "core/WindowFactories.h"
 
 namespace Varnex
 {
-
-WXFieldRefParFactory gWXFieldRefParFactory = nullptr;
 
 RefinablePar::RefinablePar(const std::string& name, float* value, float min, float max,
                            const RefParType* type, int derivStepModel, bool isLimited, bool isFixed,
@@ -172,9 +171,9 @@ ModelWindow* RefinablePar::WXCreate(ModelWindow* parent)
    if (mpWXField != nullptr)
       throw VarnexException("RefinablePar::WXCreate():" + mName +
                             " WXFieldRefPar already exists !");
-   if (gWXFieldRefParFactory == nullptr)
+   if (gWindowFactories.refinablePar == nullptr)
       return nullptr;
-   mpWXField = gWXFieldRefParFactory(parent, mName, *this, 50, true, true);
+   mpWXField = gWindowFactories.refinablePar(parent, mName, *this, 50, true, true);
    return mpWXField;
 }
 

@@ -14,13 +14,6 @@ namespace Varnex
 class RefinablePar;
 class XMLCrystTag;
 
-// Builds the window field of a parameter (label, width, refine box, limits box); set by the GUI.
-using WXFieldRefParFactory = ModelWindow* (*)(ModelWindow* parent, const std::string& label,
-                                              RefinablePar& par, int width, bool hasRefineBox,
-                                              bool hasLimitBox);
-// Null in batch mode: no field is ever made.
-extern WXFieldRefParFactory gWXFieldRefParFactory;
-
 // One refinable parameter. It drives a float owned by its object, in internal units (radians,
 // fractional coordinates, angstrom), and adds limits or a period, the fixed and used flags, the
 // steps of random moves and derivatives, and the factor to display units.

@@ -1,11 +1,10 @@
 #include "crystal/ZAtom.h"
 
 #include "crystal/ZScatterer.h"
+#include "core/WindowFactories.h"
 
 namespace Varnex
 {
-
-WXZAtomFactory gWXZAtomFactory = nullptr;
 
 ZAtom::ZAtom(ZScatterer& owner, const ScatteringPower* power, int bondAtom, float bondLength,
              int angleAtom, float bondAngle, int dihedAtom, float dihedralAngle, float occupancy,
@@ -35,9 +34,9 @@ void ZAtom::SetScatteringPower(const ScatteringPower* power)
 
 ModelWindow* ZAtom::WXCreate(ModelWindow* parent)
 {
-   if (gWXZAtomFactory == nullptr)
+   if (gWindowFactories.zAtom == nullptr)
       return nullptr;
-   mpWXZAtom = gWXZAtomFactory(parent, *this);
+   mpWXZAtom = gWindowFactories.zAtom(parent, *this);
    return mpWXZAtom;
 }
 

@@ -14,11 +14,6 @@ class XMLCrystTag;
 class ZAtom;
 class ZScatterer;
 
-// Builds the panel of one Z-matrix row; set by the GUI.
-using WXZAtomFactory = ModelWindow* (*)(ModelWindow* parent, ZAtom& row);
-// Null in batch mode: no panel is ever made.
-extern WXZAtomFactory gWXZAtomFactory;
-
 // One row of a Z-matrix: an atom placed by its bond length to an earlier row, its bond angle
 // with a second and its dihedral angle with a third (0-based row indices, angstrom, radians).
 // Without a scattering power it is a dummy atom: it shapes the geometry but does not scatter.

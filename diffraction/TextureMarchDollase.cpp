@@ -11,11 +11,10 @@
 #include "crystal/Crystal.h"
 #include "diffraction/MarchDollase.h"
 #include "diffraction/ScatteringData.h"
+#include "core/WindowFactories.h"
 
 namespace Varnex
 {
-
-WXTexturePhaseMarchDollaseFactory gWXTexturePhaseMarchDollaseFactory = nullptr;
 
 namespace
 {
@@ -49,9 +48,9 @@ const std::string& TexturePhaseMarchDollase::GetName() const
 
 ModelWindow* TexturePhaseMarchDollase::WXCreate(ModelWindow* parent)
 {
-   if (gWXTexturePhaseMarchDollaseFactory == nullptr)
+   if (gWindowFactories.texturePhase == nullptr)
       return nullptr;
-   mpWXWindow = gWXTexturePhaseMarchDollaseFactory(parent, *this, *mpTexture);
+   mpWXWindow = gWindowFactories.texturePhase(parent, *this, *mpTexture);
    return mpWXWindow;
 }
 

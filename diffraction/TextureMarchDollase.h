@@ -18,13 +18,6 @@ class TexturePhaseMarchDollase;
 class UnitCell;
 class XMLCrystTag;
 
-// Builds the panel of one texture phase; set by the GUI.
-using WXTexturePhaseMarchDollaseFactory = ModelWindow* (*)(ModelWindow* parent,
-                                                           TexturePhaseMarchDollase& phase,
-                                                           TextureMarchDollase& texture);
-// Null in batch mode: no panel is ever made.
-extern WXTexturePhaseMarchDollaseFactory gWXTexturePhaseMarchDollaseFactory;
-
 // One population of crystallites with a preferred orientation: its volume fraction, its
 // March-Dollase coefficient r (1 = no texture) and the preferred direction in reciprocal-lattice
 // indices, with the values of the best configuration found so far, around which moves are drawn.

@@ -7,11 +7,10 @@
 #include "crystal/ScatteringPower.h"
 #include "molecule/MolXMLAttributes.h"
 #include "molecule/Molecule.h"
+#include "core/WindowFactories.h"
 
 namespace Varnex
 {
-
-WXMolAtomFactory gWXMolAtomFactory = nullptr;
 
 MolAtom::MolAtom(float x, float y, float z, const ScatteringPower* power, const std::string& name,
                  Molecule& molecule)
@@ -75,9 +74,9 @@ void MolAtom::XMLInput(std::istream&, const XMLCrystTag& tag)
 
 ModelWindow* MolAtom::WXCreate(ModelWindow* parent)
 {
-   if (gWXMolAtomFactory == nullptr)
+   if (gWindowFactories.molAtom == nullptr)
       return nullptr;
-   mpWXPanel = gWXMolAtomFactory(parent, *this);
+   mpWXPanel = gWindowFactories.molAtom(parent, *this);
    return mpWXPanel;
 }
 

@@ -14,10 +14,6 @@ class Molecule;
 class ScatteringPower;
 class XMLCrystTag;
 
-// Builds the panel of a molecule atom; set by the GUI, null in batch mode.
-using WXMolAtomFactory = ModelWindow* (*)(ModelWindow* parent, MolAtom& atom);
-extern WXMolAtomFactory gWXMolAtomFactory;
-
 // One atom of a molecule: Cartesian coordinates (angstrom) in the molecule's own frame, an
 // occupancy and a scattering power of the molecule's crystal (not owned; none makes a dummy
 // atom, which has a position but does not scatter). Created and deleted only by its molecule,

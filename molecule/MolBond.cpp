@@ -8,11 +8,10 @@
 #include "molecule/MolXMLAttributes.h"
 #include "molecule/Molecule.h"
 #include "molecule/RestraintCost.h"
+#include "core/WindowFactories.h"
 
 namespace Varnex
 {
-
-WXMolBondFactory gWXMolBondFactory = nullptr;
 
 MolBond::MolBond(MolAtom& atom1, MolAtom& atom2, float length, float sigma, float delta,
                  Molecule& molecule, float bondOrder)
@@ -75,9 +74,9 @@ void MolBond::XMLInput(std::istream&, const XMLCrystTag& tag)
 
 ModelWindow* MolBond::WXCreate(ModelWindow* parent)
 {
-   if (gWXMolBondFactory == nullptr)
+   if (gWindowFactories.molBond == nullptr)
       return nullptr;
-   mpWXPanel = gWXMolBondFactory(parent, *this);
+   mpWXPanel = gWindowFactories.molBond(parent, *this);
    return mpWXPanel;
 }
 

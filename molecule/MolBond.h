@@ -15,10 +15,6 @@ class MolBond;
 class Molecule;
 class XMLCrystTag;
 
-// Builds the panel of a bond restraint; set by the GUI, null in batch mode.
-using WXMolBondFactory = ModelWindow* (*)(ModelWindow* parent, MolBond& bond);
-extern WXMolBondFactory gWXMolBondFactory;
-
 // A bond-length restraint between two atoms of one molecule, with a flat-bottomed cost: 0 within
 // ideal +- delta, else the square of the excess over sigma. Created and deleted only by its
 // molecule. Every setter tells the molecule, so that its cached cost and its connectivity

@@ -8,11 +8,10 @@
 #include "molecule/MolXMLAttributes.h"
 #include "molecule/Molecule.h"
 #include "molecule/RestraintCost.h"
+#include "core/WindowFactories.h"
 
 namespace Varnex
 {
-
-WXMolBondAngleFactory gWXMolBondAngleFactory = nullptr;
 
 MolBondAngle::MolBondAngle(MolAtom& atom1, MolAtom& apex, MolAtom& atom3, float angle, float sigma,
                            float delta, Molecule& molecule)
@@ -74,9 +73,9 @@ void MolBondAngle::XMLInput(std::istream&, const XMLCrystTag& tag)
 
 ModelWindow* MolBondAngle::WXCreate(ModelWindow* parent)
 {
-   if (gWXMolBondAngleFactory == nullptr)
+   if (gWindowFactories.molBondAngle == nullptr)
       return nullptr;
-   mpWXPanel = gWXMolBondAngleFactory(parent, *this);
+   mpWXPanel = gWindowFactories.molBondAngle(parent, *this);
    return mpWXPanel;
 }
 

@@ -16,10 +16,6 @@ class MolBondAngle;
 class Molecule;
 class XMLCrystTag;
 
-// Builds the panel of a bond-angle restraint; set by the GUI, null in batch mode.
-using WXMolBondAngleFactory = ModelWindow* (*)(ModelWindow* parent, MolBondAngle& angle);
-extern WXMolBondAngleFactory gWXMolBondAngleFactory;
-
 // A restraint on the angle at an apex atom between two others (radians), with the same
 // flat-bottomed cost as a bond. Created and deleted only by its molecule; every setter tells the
 // molecule so that its cached cost follows; atoms of another molecule and a zero sigma are

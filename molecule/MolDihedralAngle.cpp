@@ -8,11 +8,10 @@
 #include "molecule/MolXMLAttributes.h"
 #include "molecule/Molecule.h"
 #include "molecule/RestraintCost.h"
+#include "core/WindowFactories.h"
 
 namespace Varnex
 {
-
-WXMolDihedralAngleFactory gWXMolDihedralAngleFactory = nullptr;
 
 MolDihedralAngle::MolDihedralAngle(MolAtom& atom1, MolAtom& atom2, MolAtom& atom3, MolAtom& atom4,
                                    float angle, float sigma, float delta, Molecule& molecule)
@@ -76,9 +75,9 @@ void MolDihedralAngle::XMLInput(std::istream&, const XMLCrystTag& tag)
 
 ModelWindow* MolDihedralAngle::WXCreate(ModelWindow* parent)
 {
-   if (gWXMolDihedralAngleFactory == nullptr)
+   if (gWindowFactories.molDihedralAngle == nullptr)
       return nullptr;
-   mpWXPanel = gWXMolDihedralAngleFactory(parent, *this);
+   mpWXPanel = gWindowFactories.molDihedralAngle(parent, *this);
    return mpWXPanel;
 }
 

@@ -16,10 +16,6 @@ class MolDihedralAngle;
 class Molecule;
 class XMLCrystTag;
 
-// Builds the panel of a bond-angle restraint; set by the GUI, null in batch mode.
-using WXMolDihedralAngleFactory = ModelWindow* (*)(ModelWindow* parent, MolDihedralAngle& angle);
-extern WXMolDihedralAngleFactory gWXMolDihedralAngleFactory;
-
 // A restraint on the dihedral angle of four atoms (radians, IUPAC sign), with the flat-bottomed
 // cost of a bond taken over the nearest turn, so that -178 degrees is near +178. Created and
 // deleted only by its molecule; every setter tells the molecule so that its cached cost follows;

@@ -4,11 +4,10 @@
 
 #include "core/Random.h"
 #include "optim/MonteCarloSchedules.h"
+#include "core/WindowFactories.h"
 
 namespace Varnex
 {
-
-WXMonteCarloObjFactory gWXMonteCarloObjFactory = nullptr;
 
 namespace
 {
@@ -128,9 +127,9 @@ void MonteCarloObj::ProposeMove(const RefParType* type)
 
 MonteCarloWindow* MonteCarloObj::WXCreate(ModelWindow* parent)
 {
-   if (gWXMonteCarloObjFactory == nullptr)
+   if (gWindowFactories.monteCarloObj == nullptr)
       return nullptr;
-   mpWXMonteCarloObj = gWXMonteCarloObjFactory(parent, *this);
+   mpWXMonteCarloObj = gWindowFactories.monteCarloObj(parent, *this);
    return mpWXMonteCarloObj;
 }
 

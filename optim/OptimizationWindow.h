@@ -26,11 +26,6 @@ public:
    virtual void RefreshTrialCount() = 0;
 };
 
-// Builds the window of a Monte-Carlo optimiser; set by the GUI.
-using WXMonteCarloObjFactory = MonteCarloWindow* (*)(ModelWindow* parent, MonteCarloObj& obj);
-// Null in batch mode: no window is ever made.
-extern WXMonteCarloObjFactory gWXMonteCarloObjFactory;
-
 } // namespace Varnex
 
 #endif

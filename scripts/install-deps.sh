@@ -7,6 +7,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gemmi-dev
   clang libclang-rt-14-dev
+  libwxgtk3.2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
+  xvfb xauth xdotool imagemagick
 )
 
 missing=()

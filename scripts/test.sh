@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in a normal build and once under
-# AddressSanitizer and UndefinedBehaviorSanitizer; then fuzzes the environment loader for a
+# AddressSanitizer and UndefinedBehaviorSanitizer (the window tests under Xvfb in both), the
+# threaded window tests under ThreadSanitizer; then fuzzes the environment loader for a
 # fixed number of runs when clang is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,14 @@ cmake --build build/asan -j "$jobs"
 # during a save (label "slow") test the file system's side, the same in both builds.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE "example|slow"
+
+# The threaded window tests under ThreadSanitizer: only their program is built. The toolkit's
+# own libraries are not instrumented; what they do among themselves is left out.
+cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEX_TSAN=ON -DVARNEX_BUILD_BENCH=OFF
+cmake --build build/tsan -j "$jobs" --target test_gui
+(cd build/tsan/tests/gui &&
+  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../../../../tests/gui/tsan.supp" \
+  ../../../../tests/gui/run-under-xvfb.sh ./test_gui --gtest_filter='ThreadedRefresh*')
 
 # The crystal tests' expected CIF files, read back by gemmi and cctbx where those are installed.
 if /usr/bin/python3 -c 'import gemmi, iotbx.cif' 2>/dev/null; then

@@ -41,16 +41,27 @@ struct Item
    static inline int sNbDeleted = 0;
 };
 
+WXRegistryFactory<Item> gItemRegistryFactory = nullptr;
+
 struct RegistryFactoryScope
 {
    RegistryFactoryScope()
    {
-      gWXRegistryFactory<Item> = [](ModelWindow*, ObjRegistry<Item>& reg) -> RegistryWindow*
+      gItemRegistryFactory = [](ModelWindow*, ObjRegistry<Item>& reg) -> RegistryWindow*
       { return new FakeWindow([&reg] { reg.WXDetach(); }); };
    }
-   ~RegistryFactoryScope() { gWXRegistryFactory<Item> = nullptr; }
+   ~RegistryFactoryScope() { gItemRegistryFactory = nullptr; }
 };
 
+} // namespace
+
+template <> WXRegistryFactory<Item> Varnex::RegistryWindowFactory<Item>()
+{
+   return gItemRegistryFactory;
+}
+
+namespace
+{
 bool Ticked(const RefinableObjClock& now, const RefinableObjClock& before)
 {
    return now > before;

@@ -4,6 +4,7 @@
 
 #include "core/RefObjOpt.h"
 #include "support/FakeWindows.h"
+#include "core/WindowFactories.h"
 
 using namespace Varnex;
 using VarnexTest::FakeWindow;
@@ -17,13 +18,13 @@ struct OptionFactoryScope
 {
    OptionFactoryScope()
    {
-      gWXFieldOptionFactory = [](ModelWindow*, int id, RefObjOpt& opt) -> ModelWindow*
+      gWindowFactories.option = [](ModelWindow*, int id, RefObjOpt& opt) -> ModelWindow*
       {
          sId = id;
          return new FakeWindow([&opt] { opt.WXDetach(); });
       };
    }
-   ~OptionFactoryScope() { gWXFieldOptionFactory = nullptr; }
+   ~OptionFactoryScope() { gWindowFactories.option = nullptr; }
    static inline int sId = 0;
 };
 } // namespace

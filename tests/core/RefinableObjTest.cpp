@@ -7,6 +7,7 @@
 #include "support/CoutFormatGuard.h"
 #include "support/FakeWindows.h"
 #include "support/TestSupport.h"
+#include "core/WindowFactories.h"
 
 using namespace Varnex;
 using VarnexTest::CoutCapture;
@@ -46,10 +47,10 @@ struct ObjectFactoryScope
 {
    ObjectFactoryScope()
    {
-      gWXRefinableObjFactory = [](ModelWindow*, RefinableObj& obj) -> ModelWindow*
+      gWindowFactories.refinableObj = [](ModelWindow*, RefinableObj& obj) -> ModelWindow*
       { return new FakeWindow([&obj] { obj.WXDetach(); }); };
    }
-   ~ObjectFactoryScope() { gWXRefinableObjFactory = nullptr; }
+   ~ObjectFactoryScope() { gWindowFactories.refinableObj = nullptr; }
 };
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "support/CoutFormatGuard.h"
 #include "support/FakeWindows.h"
 #include "support/TestSupport.h"
+#include "core/WindowFactories.h"
 
 using namespace Varnex;
 using VarnexTest::CoutCapture;
@@ -30,7 +31,7 @@ struct FieldFactoryScope
 {
    FieldFactoryScope()
    {
-      gWXFieldRefParFactory = [](ModelWindow*, const std::string& label, RefinablePar& par,
+      gWindowFactories.refinablePar = [](ModelWindow*, const std::string& label, RefinablePar& par,
                                  int width, bool refineBox, bool limitBox) -> ModelWindow*
       {
          sLabel = label;
@@ -39,7 +40,7 @@ struct FieldFactoryScope
          return new FakeWindow([&par] { par.WXDetach(); });
       };
    }
-   ~FieldFactoryScope() { gWXFieldRefParFactory = nullptr; }
+   ~FieldFactoryScope() { gWindowFactories.refinablePar = nullptr; }
    static inline std::string sLabel;
    static inline int sWidth = 0;
    static inline bool sBoxes = false;

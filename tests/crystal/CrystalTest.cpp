@@ -11,6 +11,7 @@
 #include "crystal/ScatteringPowerAtom.h"
 #include "support/FakeWindows.h"
 #include "support/TestSupport.h"
+#include "core/WindowFactories.h"
 
 using namespace Varnex;
 
@@ -199,11 +200,11 @@ TEST_F(CrystalTest, BeginOptimizationSetsTranslationStepsOfATenthOfAnAngstrom)
 TEST_F(CrystalTest, KeepsItsWindowAndDeletesItWithItself)
 {
    int nbAlive = VarnexTest::FakeWindow::sNbAlive;
-   gWXRefinableObjFactory = [](ModelWindow*, RefinableObj& obj) -> ModelWindow*
+   gWindowFactories.refinableObj = [](ModelWindow*, RefinableObj& obj) -> ModelWindow*
    { return new VarnexTest::FakeWindow([&obj] { obj.WXDetach(); }); };
    auto* crystal = new Crystal;
    ModelWindow* window = crystal->WXCreate(nullptr);
-   gWXRefinableObjFactory = nullptr;
+   gWindowFactories.refinableObj = nullptr;
    EXPECT_EQ(crystal->WXGet(), window);
    EXPECT_EQ(VarnexTest::FakeWindow::sNbAlive, nbAlive + 1);
    delete crystal;

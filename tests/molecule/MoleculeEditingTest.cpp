@@ -5,6 +5,7 @@
 #include "MoleculeTestSupport.h"
 #include "core/RefParType.h"
 #include "support/FakeWindows.h"
+#include "core/WindowFactories.h"
 
 using namespace Varnex;
 using namespace VarnexTest;
@@ -47,17 +48,17 @@ ModelWindow* HandOutBondPanel(ModelWindow*, MolBond&)
 }
 
 // Stands in for the GUI's factories while it lives.
-struct WindowFactories
+struct FactoryScope
 {
-   WindowFactories()
+   FactoryScope()
    {
-      gWXRefinableObjFactory = HandOutWindow;
-      gWXMolBondFactory = HandOutBondPanel;
+      gWindowFactories.refinableObj = HandOutWindow;
+      gWindowFactories.molBond = HandOutBondPanel;
    }
-   ~WindowFactories()
+   ~FactoryScope()
    {
-      gWXRefinableObjFactory = nullptr;
-      gWXMolBondFactory = nullptr;
+      gWindowFactories.refinableObj = nullptr;
+      gWindowFactories.molBond = nullptr;
    }
 };
 
@@ -179,7 +180,7 @@ TEST(MoleculeEditing, WhatIsNotInTheMoleculeCannotBeRemoved)
 
 TEST(MoleculeEditing, EveryChangeUpdatesTheWindowAndRemovedPanelsAreDetached)
 {
-   const WindowFactories factories;
+   const FactoryScope factories;
    Star s;
    FakeWindow* window = gNextWindow = new FakeWindow;
    ASSERT_EQ(s.mol.WXCreate(nullptr), window);

@@ -3,6 +3,7 @@
 #include "OptimTestObjects.h"
 #include "optim/MonteCarloObj.h"
 #include "optim/MonteCarloSchedules.h"
+#include "core/WindowFactories.h"
 
 using namespace Varnex;
 using VarnexTest::FakeMonteCarloWindow;
@@ -103,9 +104,9 @@ TEST(MonteCarloObjTest, WindowFromTheFactoryShowsTheOptimizedObjects)
 {
    MonteCarloObj opt("window");
    EXPECT_EQ(nullptr, opt.WXCreate(nullptr)); // batch mode: no factory, no window
-   gWXMonteCarloObjFactory = MakeFakeWindow;
+   gWindowFactories.monteCarloObj = MakeFakeWindow;
    MonteCarloWindow* window = opt.WXCreate(nullptr);
-   gWXMonteCarloObjFactory = nullptr;
+   gWindowFactories.monteCarloObj = nullptr;
    ASSERT_EQ(gLastWindow, window);
    EXPECT_EQ(window, opt.WXGet());
    ScriptedObj a("a");

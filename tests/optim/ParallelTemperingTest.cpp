@@ -10,6 +10,7 @@
 #include "optim/MonteCarloSchedules.h"
 #include "support/CoutFormatGuard.h"
 #include "support/TestSupport.h"
+#include "core/WindowFactories.h"
 
 using namespace Varnex;
 using VarnexTest::FakeMonteCarloWindow;
@@ -140,9 +141,9 @@ TEST_F(ParallelTemperingTest, SilentRunPrintsNothingButRefreshesTheWindow)
 {
    ToyLandscape toy("toy");
    opt.AddObject(toy);
-   gWXMonteCarloObjFactory = MakeWindow;
+   gWindowFactories.monteCarloObj = MakeWindow;
    opt.WXCreate(nullptr);
-   gWXMonteCarloObjFactory = nullptr;
+   gWindowFactories.monteCarloObj = nullptr;
    long nbTrial = 6000;
    EXPECT_EQ("", VarnexTest::RunCaptured(opt, nbTrial, true, 0));
    EXPECT_EQ(2, gWindow->mNbRefresh);

@@ -1,0 +1,78 @@
+#include "gui/InstallWindows.h"
+
+#include "core/RefinableObj.h"
+#include "core/WindowFactories.h"
+#include "gui/WXFieldRefPar.h"
+#include "gui/WXRefinableObj.h"
+#include "gui/WXRegistry.h"
+#include "gui/WXScrolledPage.h"
+
+namespace Varnex
+{
+
+namespace
+{
+template <class T> RegistryWindow* MakeRegistryWindow(ModelWindow* parent, ObjRegistry<T>& registry)
+{
+   return new WXRegistry<T>(ToWxWindow(parent), &registry);
+}
+
+// The objects whose windows are not written yet get none: the model works without them.
+template <class... Args> ModelWindow* NoWindowYet(ModelWindow*, Args&...)
+{
+   return nullptr;
+}
+MonteCarloWindow* NoMonteCarloWindowYet(ModelWindow*, MonteCarloObj&)
+{
+   return nullptr;
+}
+} // namespace
+
+WXRefinableObj* MakeGenericWindow(wxWindow* parent, RefinableObj& obj)
+{
+   auto* window = new WXRefinableObj(parent, &obj);
+   window->AddParametersMenu();
+   for (long i = 0; i < obj.GetNbPar(); ++i)
+   {
+      RefinablePar& par = obj.GetPar(i);
+      // A parameter another object lists too keeps the field it has.
+      if (par.WXGet() != nullptr)
+         continue;
+      if (auto* field = dynamic_cast<WXCrystObjBasic*>(par.WXCreate(window)))
+         window->AddChild(field);
+   }
+   window->SyncFromModel();
+   window->Layout();
+   return window;
+}
+
+void InstallWindowFactories()
+{
+   WindowFactories& f = gWindowFactories;
+   f.refinableObj = [](ModelWindow* parent, RefinableObj& obj) -> ModelWindow*
+   { return MakeGenericWindow(ToWxWindow(parent), obj); };
+   f.refinablePar = [](ModelWindow* parent, const std::string& label, RefinablePar& par,
+                       int width, bool hasRefineBox, bool hasLimitBox) -> ModelWindow*
+   { return new WXFieldRefPar(ToWxWindow(parent), label, &par, width, hasRefineBox, hasLimitBox); };
+   f.option = [](ModelWindow* parent, int id, RefObjOpt& option) -> ModelWindow*
+   { return new WXFieldOption(ToWxWindow(parent), id, &option); };
+   f.zAtom = NoWindowYet<ZAtom>;
+   f.molAtom = NoWindowYet<MolAtom>;
+   f.molBond = NoWindowYet<MolBond>;
+   f.molBondAngle = NoWindowYet<MolBondAngle>;
+   f.molDihedralAngle = NoWindowYet<MolDihedralAngle>;
+   f.texturePhase = NoWindowYet<TexturePhaseMarchDollase, TextureMarchDollase>;
+   f.monteCarloObj = NoMonteCarloWindowYet;
+
+   f.crystalRegistry = MakeRegistryWindow<Crystal>;
+   f.powderPatternRegistry = MakeRegistryWindow<PowderPattern>;
+   f.singleCrystalRegistry = MakeRegistryWindow<DiffractionDataSingleCrystal>;
+   f.optimizationRegistry = MakeRegistryWindow<OptimizationObj>;
+   f.scattererRegistry = MakeRegistryWindow<Scatterer>;
+   f.scatteringPowerRegistry = MakeRegistryWindow<ScatteringPower>;
+   f.componentRegistry = MakeRegistryWindow<PowderPatternComponent>;
+   f.zAtomRegistry = MakeRegistryWindow<ZAtom>;
+   f.texturePhaseRegistry = MakeRegistryWindow<TexturePhaseMarchDollase>;
+}
+
+} // namespace Varnex

@@ -1,0 +1,202 @@
+#include "gui/WXRefinableObj.h"
+
+#include <fstream>
+#include <locale>
+#include <sstream>
+
+#include <wx/sizer.h>
+#include <wx/thread.h>
+
+#include "core/RefinableObj.h"
+#include "core/XMLCrystTag.h"
+#include "gui/Dialogs.h"
+#include "gui/WXFieldRefPar.h"
+#include "gui/WXTextFields.h"
+#include "gui/WindowIds.h"
+
+namespace Varnex
+{
+
+namespace
+{
+// The name of the element an object writes, read from its own output.
+std::string OwnElementName(const RefinableObj& obj)
+{
+   std::ostringstream os;
+   os.imbue(std::locale::classic());
+   obj.XMLOutput(os, 0);
+   std::istringstream is(os.str());
+   XMLCrystTag tag;
+   is >> tag;
+   return tag.GetName();
+}
+} // namespace
+
+WXRefinableObj::WXRefinableObj(wxWindow* parent, RefinableObj* obj)
+    : WXCrystObj(parent, wxHORIZONTAL, true), mpObj(obj), mpMenuBar(nullptr)
+{
+   mpNameField->SetLabelText(obj->GetClassName());
+   mpSizer->SetItemMinSize(mpNameField, mpNameField->GetSize());
+   mpMenuBar = new WXCrystMenuBar(this);
+   AddChild(mpMenuBar);
+   // Through the option, so that it tells its field when it goes first.
+   for (long i = 0; i < obj->GetNbOption(); ++i)
+      if (auto* field = dynamic_cast<WXCrystObjBasic*>(obj->GetOption(i).WXCreate(this)))
+         AddChild(field);
+
+   Bind(wxEVT_UPDATE_UI, &WXRefinableObj::OnUpdateUIEvent, this, kIdUpdateUI);
+   Bind(wxEVT_MENU, &WXRefinableObj::OnMenuSaveXML, this, kIdSaveXml);
+   Bind(wxEVT_MENU, &WXRefinableObj::OnMenuLoadXML, this, kIdLoadXml);
+   Bind(wxEVT_MENU, &WXRefinableObj::OnMenuFixAll, this, kIdFixAll);
+   Bind(wxEVT_MENU, &WXRefinableObj::OnMenuUnfixAll, this, kIdUnfixAll);
+   Bind(wxEVT_MENU, &WXRefinableObj::OnMenuRandomize, this, kIdRandomize);
+   SyncFromModel();
+   Layout();
+}
+
+WXRefinableObj::~WXRefinableObj()
+{
+   if (mpObj != nullptr)
+      mpObj->WXDetach();
+}
+
+void WXRefinableObj::Detach()
+{
+   const GuiCacheLock lock(GuiCacheMutex());
+   mpObj = nullptr;
+}
+
+void WXRefinableObj::SyncFromModel()
+{
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      WXCrystObj::SyncFromModel();
+      if (mpObj != nullptr && mpObj->GetName() != mCacheName)
+      {
+         mCacheName = mpObj->GetName();
+         mNeedsRefresh = true;
+      }
+   }
+   if (wxIsMainThread())
+      RefreshControls();
+   else if (!mRefreshPosted.exchange(true))
+      wxQueueEvent(this, new wxUpdateUIEvent(kIdUpdateUI));
+}
+
+void WXRefinableObj::RefreshControls()
+{
+   const GuiCacheLock lock(GuiCacheMutex());
+   if (mNeedsRefresh)
+   {
+      mpNameField->SetValue(mCacheName);
+      mNeedsRefresh = false;
+   }
+   WXCrystObj::RefreshControls();
+}
+
+void WXRefinableObj::FitToChildren()
+{
+   if (mpMenuBar != nullptr)
+      mpMenuBar->Layout();
+   WXCrystObj::FitToChildren();
+}
+
+bool WXRefinableObj::OnNameChanged(int fieldId)
+{
+   if (fieldId != kIdNameField)
+      return false;
+   if (mpObj != nullptr)
+      mpObj->SetName(mpNameField->GetValue());
+   return true;
+}
+
+void WXRefinableObj::OnUpdateUIEvent(wxUpdateUIEvent&)
+{
+   mRefreshPosted = false;
+   RefreshControls();
+}
+
+void WXRefinableObj::AddParametersMenu()
+{
+   mpMenuBar->AddMenu("Parameters", kIdMenuParameters);
+   mpMenuBar->AddMenuItem(kIdMenuParameters, kIdFixAll, "Fix all");
+   mpMenuBar->AddMenuItem(kIdMenuParameters, kIdUnfixAll, "Unfix all");
+   mpMenuBar->AddMenuItem(kIdMenuParameters, kIdRandomize, "Randomize Configuration");
+   Layout();
+}
+
+void WXRefinableObj::OnMenuSaveXML(wxCommandEvent&)
+{
+   const std::optional<std::string> file = GetDialogs().GetSaveFile(this, "Choose a file", "*.xml");
+   if (file)
+      SaveXML(*file);
+}
+
+void WXRefinableObj::OnMenuLoadXML(wxCommandEvent&)
+{
+   const std::optional<std::string> file = GetDialogs().GetOpenFile(this, "Choose a file", "*.xml");
+   if (file)
+      LoadXML(*file);
+}
+
+bool WXRefinableObj::SaveXML(const std::string& fileName) const
+{
+   if (mpObj == nullptr)
+      return false;
+   std::ofstream os(fileName);
+   if (!os)
+      return false;
+   os.imbue(std::locale::classic());
+   mpObj->XMLOutput(os, 0);
+   return bool(os);
+}
+
+bool WXRefinableObj::LoadXML(const std::string& fileName)
+{
+   if (mpObj == nullptr)
+      return false;
+   std::ifstream is(fileName);
+   if (!is)
+      return false;
+   is.imbue(std::locale::classic());
+   XMLCrystTag tag;
+   is >> tag;
+   const std::string expected = OwnElementName(*mpObj);
+   if (tag.GetName() != expected)
+   {
+      GetDialogs().ShowMessage(this,
+                               "This file does not hold a " + expected + " but a \"" +
+                                  tag.GetName() + "\": nothing was loaded.",
+                               "Whooops", Dialogs::Icon::Exclamation);
+      return false;
+   }
+   mpObj->XMLInput(is, tag);
+   return true;
+}
+
+void WXRefinableObj::OnMenuFixAll(wxCommandEvent&)
+{
+   if (mpObj == nullptr)
+      return;
+   mpObj->FixAll();
+   SyncFromModel();
+}
+
+void WXRefinableObj::OnMenuUnfixAll(wxCommandEvent&)
+{
+   if (mpObj == nullptr)
+      return;
+   mpObj->UnfixAll();
+   SyncFromModel();
+}
+
+void WXRefinableObj::OnMenuRandomize(wxCommandEvent&)
+{
+   if (mpObj == nullptr)
+      return;
+   mpObj->RandomizeConfiguration();
+   mpObj->RefinableObj::Print();
+   SyncFromModel();
+}
+
+} // namespace Varnex

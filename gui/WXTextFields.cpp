@@ -1,0 +1,197 @@
+#include "gui/WXTextFields.h"
+
+#include <type_traits>
+
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "gui/NumberText.h"
+#include "gui/WXCrystObj.h"
+
+namespace Varnex
+{
+
+WXFieldString::WXFieldString(wxWindow* parent, std::string& modelString, int fieldId, int width,
+                             bool editable)
+    : WXField(parent, "", fieldId), mpModel(&modelString), mCache(modelString),
+      mpControl(MakeTextControl(width, editable, false))
+{
+   Layout();
+}
+
+void WXFieldString::SyncFromModel()
+{
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      if (mpModel == nullptr || *mpModel == mCache)
+         return;
+      mPrevious = mCache;
+      mCache = *mpModel;
+      mNeedsRefresh = true;
+   }
+   RefreshIfOnMainThread();
+}
+
+void WXFieldString::RefreshControls()
+{
+   const GuiCacheLock lock(GuiCacheMutex());
+   if (!mNeedsRefresh)
+      return;
+   WriteText(mpControl, mCache);
+   mNeedsRefresh = false;
+}
+
+void WXFieldString::RevertValue()
+{
+   const GuiCacheLock lock(GuiCacheMutex());
+   mCache = mPrevious;
+   mNeedsRefresh = true;
+}
+
+void WXFieldString::CommitEdit()
+{
+   const GuiCacheLock lock(GuiCacheMutex());
+   mPrevious = mCache;
+   mCache = ReadText(mpControl);
+   if (mpModel != nullptr)
+      *mpModel = mCache;
+}
+
+void WXFieldString::SetValue(const std::string& text)
+{
+   const GuiCacheLock lock(GuiCacheMutex());
+   if (text == mCache)
+      return;
+   mCache = text;
+   mNeedsRefresh = true;
+}
+
+WXFieldName::WXFieldName(wxWindow* parent, const std::string& label, WXCrystObj* owner,
+                         int fieldId, int width, bool editable)
+    : WXField(parent, label, fieldId), mpOwner(owner),
+      mpControl(MakeTextControl(width, editable, false))
+{
+   Layout();
+}
+
+void WXFieldName::RefreshControls()
+{
+   const GuiCacheLock lock(GuiCacheMutex());
+   if (!mNeedsRefresh)
+      return;
+   WriteText(mpControl, mCache);
+   mNeedsRefresh = false;
+}
+
+void WXFieldName::RevertValue()
+{
+   const GuiCacheLock lock(GuiCacheMutex());
+   mCache = mPrevious;
+   mNeedsRefresh = true;
+}
+
+void WXFieldName::CommitEdit()
+{
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      mPrevious = mCache;
+      mCache = ReadText(mpControl);
+   }
+   mpOwner->OnNameChanged(GetFieldId());
+}
+
+void WXFieldName::SetValue(const std::string& name)
+{
+   const GuiCacheLock lock(GuiCacheMutex());
+   if (name == mCache)
+      return;
+   mCache = name;
+   mNeedsRefresh = true;
+}
+
+std::string WXFieldName::GetValue() const
+{
+   const GuiCacheLock lock(GuiCacheMutex());
+   return mCache;
+}
+
+void WXFieldName::SetLabelText(const std::string& label)
+{
+   mpLabel->SetLabel(wxString::FromUTF8(label));
+   mpSizer->SetItemMinSize(mpLabel, mpLabel->GetBestSize());
+   Layout();
+}
+
+WXFieldParBase::WXFieldParBase(wxWindow* parent, const std::string& label, int fieldId,
+                               int width)
+    : WXField(parent, label, fieldId), mpControl(MakeTextControl(width, true, true))
+{
+}
+
+void WXFieldParBase::CommitEdit()
+{
+   ParseEditedText();
+   // A value the model changed on the way in (a clamp, a wrap) is shown at once.
+   SyncFromModel();
+}
+
+template <class T>
+WXFieldPar<T>::WXFieldPar(wxWindow* parent, const std::string& label, int fieldId, T* model,
+                          int width)
+    : WXFieldParBase(parent, label, fieldId, width), mpModel(model), mCache(*model),
+      mPrevious(*model)
+{
+   Layout();
+}
+
+template <class T> void WXFieldPar<T>::SyncFromModel()
+{
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      if (mpModel == nullptr || *mpModel == mCache)
+         return;
+      mPrevious = mCache;
+      mCache = *mpModel;
+      mNeedsRefresh = true;
+   }
+   RefreshIfOnMainThread();
+}
+
+template <class T> void WXFieldPar<T>::RefreshControls()
+{
+   const GuiCacheLock lock(GuiCacheMutex());
+   if (!mNeedsRefresh)
+      return;
+   WriteText(mpControl, FormatFieldValue(mCache * mFactor));
+   mNeedsRefresh = false;
+}
+
+template <class T> void WXFieldPar<T>::RevertValue()
+{
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      mCache = mPrevious;
+      if (mpModel != nullptr)
+         *mpModel = mPrevious;
+      mNeedsRefresh = true;
+   }
+   RefreshIfOnMainThread();
+}
+
+template <class T> void WXFieldPar<T>::ParseEditedText()
+{
+   if (mpModel == nullptr)
+      return;
+   mPrevious = *mpModel;
+   const std::string text = ReadText(mpControl);
+   if constexpr (std::is_same_v<T, float>)
+      *mpModel = static_cast<float>(ParseLeadingDouble(text)) / mFactor;
+   else
+      *mpModel = ParseLeadingLong(text) / mFactor;
+}
+
+template class WXFieldPar<float>;
+template class WXFieldPar<long>;
+
+} // namespace Varnex

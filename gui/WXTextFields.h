@@ -1,0 +1,96 @@
+#ifndef VARNEX_GUI_WXTEXTFIELDS_H
+#define VARNEX_GUI_WXTEXTFIELDS_H
+
+#include <string>
+
+#include "gui/WXField.h"
+
+namespace Varnex
+{
+
+class WXCrystObj;
+
+// Edits a string owned by the model.
+class WXFieldString : public WXField
+{
+public:
+   WXFieldString(wxWindow* parent, std::string& modelString, int fieldId, int width,
+                 bool editable);
+   void Detach() override { mpModel = nullptr; }
+   void SyncFromModel() override;
+   void RefreshControls() override;
+   void RevertValue() override;
+   void CommitEdit() override;
+   // The cached text; the control follows at the next refresh.
+   void SetValue(const std::string& text);
+
+private:
+   std::string* mpModel;
+   std::string mCache;
+   wxTextCtrl* mpControl;
+   std::string mPrevious;
+};
+
+// Edits a name that its owner window pushes in (SetValue) and takes out (GetValue) when the
+// owner's OnNameChanged is told that the user committed one.
+class WXFieldName : public WXField
+{
+public:
+   WXFieldName(wxWindow* parent, const std::string& label, WXCrystObj* owner, int fieldId,
+               int width, bool editable);
+   void SyncFromModel() override {}
+   void RefreshControls() override;
+   void RevertValue() override;
+   void CommitEdit() override;
+   void SetValue(const std::string& name);
+   std::string GetValue() const;
+   void SetLabelText(const std::string& label);
+
+private:
+   WXCrystObj* mpOwner;
+   std::string mCache;
+   wxTextCtrl* mpControl;
+   std::string mPrevious;
+};
+
+// A numeric field; the committed text is parsed by the derived field.
+class WXFieldParBase : public WXField
+{
+public:
+   WXFieldParBase(wxWindow* parent, const std::string& label, int fieldId, int width);
+   void CommitEdit() override;
+
+protected:
+   virtual void ParseEditedText() = 0;
+   wxTextCtrl* mpControl;
+};
+
+// Edits a model float or long, shown multiplied by a display factor (1 unless set).
+template <class T> class WXFieldPar : public WXFieldParBase
+{
+public:
+   WXFieldPar(wxWindow* parent, const std::string& label, int fieldId, T* model, int width);
+   void Detach() override { mpModel = nullptr; }
+   void SyncFromModel() override;
+   void RefreshControls() override;
+   // Puts the previous value back into the model too.
+   void RevertValue() override;
+   // Radians shown as degrees: 180/pi.
+   void SetDisplayFactor(T factor) { mFactor = factor; }
+
+protected:
+   void ParseEditedText() override;
+
+private:
+   T* mpModel;
+   T mCache;
+   T mPrevious;
+   T mFactor = 1;
+};
+
+extern template class WXFieldPar<float>;
+extern template class WXFieldPar<long>;
+
+} // namespace Varnex
+
+#endif
