@@ -28,7 +28,9 @@ extern "C" void OnStopSignal(int signal)
 
 BatchInterruption::BatchInterruption()
 {
-   struct sigaction action{};
+   struct sigaction action
+   {
+   };
    action.sa_handler = OnStopSignal;
    sigemptyset(&action.sa_mask);
    action.sa_flags = SA_RESTART;

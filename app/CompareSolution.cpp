@@ -96,8 +96,7 @@ int CompareSolutionMain(int argc, const char* const* argv)
       for (const AtomDistance& atom : comparison.mvAtom)
       {
          std::cout << "  " << std::left << std::setw(static_cast<int>(width)) << atom.mLabel
-                   << std::right << std::fixed
-                   << std::setprecision(3) << atom.mDistance;
+                   << std::right << std::fixed << std::setprecision(3) << atom.mDistance;
          if (atom.mPublishedLabel != atom.mLabel)
             std::cout << " (on " << atom.mPublishedLabel << ")";
          std::cout << std::endl;

@@ -171,8 +171,9 @@ std::vector<LabelledPosition> GetLabelledPositions(const Crystal& crystal)
          if (comps(i).mpScattPow == nullptr)
             continue;
          // A Z-matrix scatterer's atoms have names of their own, as a molecule's have.
-         const std::string label = molecule != nullptr ? molecule->GetAtom(i).GetName()
-                                                       : scatterer.GetComponentName(static_cast<int>(i));
+         const std::string label = molecule != nullptr
+                                       ? molecule->GetAtom(i).GetName()
+                                       : scatterer.GetComponentName(static_cast<int>(i));
          atoms.push_back(
              {label, comps(i).mpScattPow->GetSymbol(), comps(i).mX, comps(i).mY, comps(i).mZ});
       }

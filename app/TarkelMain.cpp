@@ -2,8 +2,8 @@
 
 #include <clocale>
 #include <exception>
-#include <new>
 #include <iostream>
+#include <new>
 
 #include "app/BatchInterruption.h"
 #include "app/CommandLine.h"
@@ -78,8 +78,7 @@ int RunBatch(long nbTrial, bool silent, float finalCost, const char* outputFile)
          for (int run = 0; run < 5 && !OptimizationObj::IsStopOfAllRunsRequested(); ++run)
             gAllOptimizationObjs.GetObject(i).RunSearch(nbTrial, silent, finalCost);
    if (const int signal = BatchInterruption::GetSignal())
-      std::cout << "Tarkel: stopped by signal " << signal << "; saving what was found"
-                << std::endl;
+      std::cout << "Tarkel: stopped by signal " << signal << "; saving what was found" << std::endl;
    const SaveResult saved = XMLCrystFileSaveAll(outputFile);
    if (!saved)
    {

@@ -129,7 +129,8 @@ void RefinablePar::ApplyReadLimits(bool hasMin, float displayMin, bool hasMax, f
    {
       XMLReportReadProblem("XML: \"Par\" " + mName + ": the minimum " +
                            std::to_string(min * mDisplayScale) + " lies above the maximum " +
-                           std::to_string(max * mDisplayScale) + "; the limits are kept as they were");
+                           std::to_string(max * mDisplayScale) +
+                           "; the limits are kept as they were");
       return;
    }
    if (hasMin)

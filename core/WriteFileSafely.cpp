@@ -96,7 +96,9 @@ std::string FollowLinks(std::string path)
 {
    for (int hop = 0; hop < 40; ++hop)
    {
-      struct stat st{};
+      struct stat st
+      {
+      };
       if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
          return path;
       std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 2);
@@ -194,7 +196,9 @@ SaveResult WriteFileSafely(const std::string& fileName,
    if (fileName.empty())
       return SaveResult::Failure(ErrnoText(ENOENT));
    const std::string path = FollowLinks(fileName);
-   struct stat st{};
+   struct stat st
+   {
+   };
    if (::stat(path.c_str(), &st) != 0)
    {
       if (errno != ENOENT)

@@ -67,7 +67,8 @@ std::string CifTypeSymbol(const ScatteringPower& power)
          char key[32];
          NormalizeAtomLabel(symbol.c_str(), false, key, sizeof(key));
          const std::string elementSymbol = element->symbol;
-         std::string charge = std::string(key).substr(std::min(elementSymbol.size(), std::strlen(key)));
+         std::string charge =
+             std::string(key).substr(std::min(elementSymbol.size(), std::strlen(key)));
          const bool isCharge = charge.size() >= 2 &&
                                (charge.back() == '+' || charge.back() == '-') &&
                                charge.find_first_not_of("0123456789") == charge.size() - 1;

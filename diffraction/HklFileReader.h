@@ -22,8 +22,9 @@ struct HklObservations
 // "h k l Iobs sigma", in free format (line breaks do not matter), lines of any length, or lines
 // as SHELX writes them (HKLF 4: 3I4, 2F8.2, where the numbers may touch). A record 0 0 0 ends
 // the list, as in SHELX files. Every value is checked: the indices must be whole numbers and
-// the intensities and sigmas finite numbers. A failure raises VarnexException naming the caller, the file and the line;
-// nothing is returned then, so the data set the caller fills stays as it was.
+// the intensities and sigmas finite numbers. A failure raises VarnexException naming the caller,
+// the file and the line; nothing is returned then, so the data set the caller fills stays as it
+// was.
 class HklFileReader
 {
 public:

@@ -265,10 +265,10 @@ void ScatteringData::CalcSinThetaLambda() const
 {
    if (mpCrystal == nullptr)
       throw VarnexException(Described() + " has no crystal yet: sin(theta)/lambda cannot be "
-                            "computed");
+                                          "computed");
    if (mNbRefl == 0)
       throw VarnexException(Described() + " holds no reflections: sin(theta)/lambda cannot be "
-                            "computed");
+                                          "computed");
    const Radiation& radiation = GetRadiation();
    if (mClockTheta > radiation.GetClockWavelength() && mClockTheta > mClockHKL &&
        mClockTheta > mpCrystal->GetClockLatticePar())
@@ -396,13 +396,13 @@ void ScatteringData::GenHKLFullSpace(float maxTheta, bool useMultiplicity)
    // Refused before anything is allocated: the box of indices is searched whole.
    const double nbInBox = (2. * hMax + 1) * (2. * kMax + 1) * (2. * lMax + 1);
    if (nbInBox > kMaxNbReflectionSearched)
-      throw VarnexException(
-          Described() + ": a reflection list up to theta = " +
-          std::to_string(maxTheta * 57.29578f) + " deg would search " +
-          std::to_string(static_cast<long long>(nbInBox)) + " reflections, more than the " +
-          std::to_string(static_cast<long long>(kMaxNbReflectionSearched)) +
-          " that fit in memory; the cell of crystal \"" + mpCrystal->GetName() +
-          "\" or the angular range is too large for the wavelength");
+      throw VarnexException(Described() + ": a reflection list up to theta = " +
+                            std::to_string(maxTheta * 57.29578f) + " deg would search " +
+                            std::to_string(static_cast<long long>(nbInBox)) +
+                            " reflections, more than the " +
+                            std::to_string(static_cast<long long>(kMaxNbReflectionSearched)) +
+                            " that fit in memory; the cell of crystal \"" + mpCrystal->GetName() +
+                            "\" or the angular range is too large for the wavelength");
    const long nb = (2 * hMax + 1) * (2 * kMax + 1) * (2 * lMax + 1);
    CrystVector<float> h(nb), k(nb), l(nb);
    long n = 0;
@@ -418,10 +418,9 @@ void ScatteringData::GenHKLFullSpace(float maxTheta, bool useMultiplicity)
    SetHKL(h, k, l);
    SortReflections(maxTheta);
    if (mNbRefl == 0)
-      throw VarnexException(Described() + ": no reflection of crystal \"" +
-                            mpCrystal->GetName() + "\" lies below theta = " +
-                            std::to_string(maxTheta * 57.29578f) + " deg at the wavelength " +
-                            std::to_string(lambda) +
+      throw VarnexException(Described() + ": no reflection of crystal \"" + mpCrystal->GetName() +
+                            "\" lies below theta = " + std::to_string(maxTheta * 57.29578f) +
+                            " deg at the wavelength " + std::to_string(lambda) +
                             " A; the angular range is empty or the cell is degenerate");
    // Grouping equivalent reflections compares each with its neighbours in theta: a list this
    // long would take hours.
@@ -430,13 +429,12 @@ void ScatteringData::GenHKLFullSpace(float maxTheta, bool useMultiplicity)
       const long nbKept = mNbRefl;
       CrystVector<float> none(0);
       SetHKL(none, none, none);
-      throw VarnexException(Described() + ": " + std::to_string(nbKept) +
-                            " reflections of crystal \"" + mpCrystal->GetName() +
-                            "\" lie below theta = " + std::to_string(maxTheta * 57.29578f) +
-                            " deg, more than the " +
-                            std::to_string(static_cast<long>(kMaxNbReflectionGrouped)) +
-                            " a powder pattern can use; the cell or the angular range is too "
-                            "large");
+      throw VarnexException(
+          Described() + ": " + std::to_string(nbKept) + " reflections of crystal \"" +
+          mpCrystal->GetName() + "\" lie below theta = " + std::to_string(maxTheta * 57.29578f) +
+          " deg, more than the " + std::to_string(static_cast<long>(kMaxNbReflectionGrouped)) +
+          " a powder pattern can use; the cell or the angular range is too "
+          "large");
    }
    if (!useMultiplicity)
    {

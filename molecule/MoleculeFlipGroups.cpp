@@ -109,15 +109,15 @@ void Molecule::BuildFlipGroups()
    {
       if (group.IsExchange())
       {
-         out << "Flip group from atom " << group.mpAtom0->GetName()
-                   << ",exchanging bonds with " << group.mpAtom1->GetName() << " and "
-                   << group.mpAtom2->GetName() << ", resulting in a 180\xB0 rotation of atoms : ";
+         out << "Flip group from atom " << group.mpAtom0->GetName() << ",exchanging bonds with "
+             << group.mpAtom1->GetName() << " and " << group.mpAtom2->GetName()
+             << ", resulting in a 180\xB0 rotation of atoms : ";
          PrintNames(out, *this, group.mvRotatedChainList.front().second);
       }
       else
       {
          out << "Flip group with respect to: " << group.mpAtom1->GetName() << "-"
-                   << group.mpAtom0->GetName() << "-" << group.mpAtom2->GetName() << " : ";
+             << group.mpAtom0->GetName() << "-" << group.mpAtom2->GetName() << " : ";
          for (const auto& [atom, branch] : group.mvRotatedChainList)
          {
             out << "    -" << atom->GetName() << ":";

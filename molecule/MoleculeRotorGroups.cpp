@@ -123,8 +123,8 @@ void Molecule::BuildRotorGroups()
                   continue;
                }
                out << "Identical groups:" << std::endl
-                         << "    G1:" << GroupText(*this, g1) << std::endl
-                         << "    G2:" << GroupText(*this, *g2) << std::endl;
+                   << "    G1:" << GroupText(*this, g1) << std::endl
+                   << "    G2:" << GroupText(*this, *g2) << std::endl;
                g2 = lists[j]->erase(g2);
             }
 
@@ -154,7 +154,7 @@ void Molecule::TestFreeTorsions()
             RestoreConformation(saved);
          }
          out << kRotorGroupLabels[i] << GroupText(*this, *group)
-                   << "   <d(LLK)>=" << static_cast<double>(sum) / 36;
+             << "   <d(LLK)>=" << static_cast<double>(sum) / 36;
          if (0.02 * sum > 100)
          {
             out << " -> NOT a free torsion" << std::endl;

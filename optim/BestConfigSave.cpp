@@ -28,8 +28,8 @@ std::string FileNameSafe(const std::string& name)
    std::string safe = name;
    for (char& c : safe)
    {
-      const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '-' || c == '_' || c == '.';
+      const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
       if (!kept)
          c = '_';
    }

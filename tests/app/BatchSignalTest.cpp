@@ -29,8 +29,8 @@ public:
       posix_spawn_file_actions_addopen(&actions, 1, "log.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
       posix_spawn_file_actions_adddup2(&actions, 1, 2);
       const std::string binary = TARKEL_BINARY;
-      const char* argv[] = {binary.c_str(), "--nogui", "-i",    kFixture.c_str(),
-                            "-n",           "2000000000", "-o", output.c_str(), nullptr};
+      const char* argv[] = {binary.c_str(), "--nogui", "-i",           kFixture.c_str(), "-n",
+                            "2000000000",   "-o",      output.c_str(), nullptr};
       mSpawned = posix_spawn(&mPid, binary.c_str(), &actions, nullptr,
                              const_cast<char* const*>(argv), environ) == 0;
       posix_spawn_file_actions_destroy(&actions);

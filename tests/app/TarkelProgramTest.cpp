@@ -90,7 +90,8 @@ TEST(TarkelProgram, ARefusedRunEndsWithItsReasonAndTheEmergencySave)
                                "/app/no-reflections.xml -o out.xml");
    EXPECT_EQ(2, o.exitCode) << o.output;
    EXPECT_TRUE(Contains(o.output, "Tarkel exception thrown!!\n  Message: Single-crystal data "
-                                  "\"sx\" holds no reflections")) << o.output;
+                                  "\"sx\" holds no reflections"))
+       << o.output;
    EXPECT_FALSE(std::filesystem::exists("out.xml"));
    std::size_t nbEmergency = 0;
    for (const auto& entry : std::filesystem::directory_iterator("."))
@@ -107,8 +108,8 @@ TEST(TarkelProgram, RunningOutOfMemoryIsSaidAndSaved)
 #else
    VarnexTest::TempDir dir;
    // A powder phase of a 3e5 A cell: a list allowed, but larger than 400 MB.
-   std::string text = VarnexTest::ReadFile(std::string(VARNEX_TEST_DATA_DIR) +
-                                           "/xml/diffraction_environment.xml");
+   std::string text =
+       VarnexTest::ReadFile(std::string(VARNEX_TEST_DATA_DIR) + "/xml/diffraction_environment.xml");
    const std::string from = "Min=\"1\" Max=\"100\" Name=\"a\">4.27";
    ASSERT_NE(std::string::npos, text.find(from));
    text.replace(text.find(from), from.size(), "Min=\"1\" Max=\"1e6\" Name=\"a\">3e5");

@@ -87,12 +87,12 @@ TEST(VarnexException, ExceptionDuringTheSaveDoesNotStartAnotherSave)
    EXPECT_EQ(1, gSaves);
    const std::string text = out.str();
    EXPECT_NE(std::string::npos, text.find("  Message: outer\n"));
-   EXPECT_NE(
-       std::string::npos,
-       text.find("Tarkel exception thrown!!\n  Message: inner failure while saving Varnex"));
+   EXPECT_NE(std::string::npos,
+             text.find("Tarkel exception thrown!!\n  Message: inner failure while saving Varnex"));
    EXPECT_EQ(std::string::npos, text.find("Attempting", text.find("inner failure")))
        << "the inner exception must not save again";
-   EXPECT_NE(std::string::npos, text.find("Sorry, failed to save Tarkel environment: the save raised an exception\n"));
+   EXPECT_NE(std::string::npos,
+             text.find("Sorry, failed to save Tarkel environment: the save raised an exception\n"));
 
    // The guard is released afterwards: the next failure saves again.
    SetSaveAllHook(SaveThatFailsQuietly);
@@ -107,7 +107,8 @@ TEST(VarnexException, SaveThatCannotWriteIsReported)
    SetSaveAllHook(SaveThatFailsQuietly);
    CoutCapture out;
    VarnexException("cannot write");
-   EXPECT_NE(std::string::npos, out.str().find("Sorry, failed to save Tarkel environment: Read-only file system\n"));
+   EXPECT_NE(std::string::npos,
+             out.str().find("Sorry, failed to save Tarkel environment: Read-only file system\n"));
 }
 
 TEST(InformUser, DefaultHookWritesTheTextAndALineEnd)

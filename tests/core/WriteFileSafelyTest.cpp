@@ -40,7 +40,9 @@ std::vector<std::string> Others(const fs::path& folder, const std::set<std::stri
 
 mode_t ModeOf(const std::string& name)
 {
-   struct stat st{};
+   struct stat st
+   {
+   };
    ::lstat(name.c_str(), &st);
    return st.st_mode;
 }
@@ -51,7 +53,7 @@ TEST(WriteFileSafely, FollowsSymbolicLinksToTheFileTheyName)
    TempDir dir;
    fs::create_directory("data");
    Put("data/real.xml", "old");
-   fs::create_symlink("real.xml", "data/link.xml");   // relative to the link's folder
+   fs::create_symlink("real.xml", "data/link.xml");  // relative to the link's folder
    fs::create_symlink("data/link.xml", "chain.xml"); // a link to a link
    ASSERT_TRUE(Write("chain.xml", "new"));
    EXPECT_TRUE(fs::is_symlink("chain.xml"));
@@ -95,8 +97,8 @@ TEST(WriteFileSafely, NeverFollowsAPlantedTemporaryNameAndKeepsTheMode)
    // Links under every name a careless writer might use for its temporary file.
    fs::create_symlink("victim", "out.xml.tmp");
    for (int i = 1; i <= 20; ++i)
-      fs::create_symlink("victim", "out.xml.tmp-" + std::to_string(::getpid()) + "-" +
-                                       std::to_string(i));
+      fs::create_symlink("victim",
+                         "out.xml.tmp-" + std::to_string(::getpid()) + "-" + std::to_string(i));
    ASSERT_TRUE(Write("out.xml", "new"));
    EXPECT_EQ("precious", ReadFile("victim"));
    EXPECT_EQ("new", ReadFile("out.xml"));
@@ -138,8 +140,7 @@ TEST(WriteFileSafely, ReadOnlyFolderKeepsTheOldFile)
    const SaveResult saved = Write("ro/env.xml", "new");
    ::chmod("ro", 0700);
    EXPECT_FALSE(saved);
-   EXPECT_EQ(mount.IsMounted() ? "Read-only file system" : "Permission denied",
-             saved.GetReason());
+   EXPECT_EQ(mount.IsMounted() ? "Read-only file system" : "Permission denied", saved.GetReason());
    EXPECT_EQ("old content", ReadFile("ro/env.xml"));
 }
 

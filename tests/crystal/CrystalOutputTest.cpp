@@ -208,4 +208,5 @@ TEST_P(ReferenceCifTest, MatchesTheCommittedFile)
    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Crystal, ReferenceCifTest, ::testing::Values("monoclinic", "hexagonal", "cubic_ions"));
+INSTANTIATE_TEST_SUITE_P(Crystal, ReferenceCifTest,
+                         ::testing::Values("monoclinic", "hexagonal", "cubic_ions"));

@@ -218,7 +218,8 @@ TEST(ReflectionList, ListsThatCannotBeBuiltAreRefusedNamingTheCrystal)
    catch (const VarnexException& e)
    {
       const std::string what = e.what();
-      EXPECT_NE(std::string::npos, what.find("would search 84571893 reflections")) // 191773 x 21 x 21
+      EXPECT_NE(std::string::npos,
+                what.find("would search 84571893 reflections")) // 191773 x 21 x 21
           << what;
       EXPECT_NE(std::string::npos, what.find("the cell of crystal \"huge\"")) << what;
    }
