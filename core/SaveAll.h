@@ -36,8 +36,8 @@ std::string SaveFailureText(const std::string& fileName, const SaveResult& resul
 // Writes a file so that a failure or a crash at any moment leaves either the previous file or
 // the new one complete. A symbolic link is followed to the file it names. A regular file (or a
 // new one) is written to a temporary file beside it, created exclusively, flushed to disk, given
-// the mode of the file it replaces and renamed over it; a device or a FIFO is written in place;
-// a folder is refused. An exception of `write` leaves no temporary file and passes through.
+// the mode (and, where the system allows, the owner) of the file it replaces and renamed over
+// it; a device or a FIFO is written in place; a folder is refused. An exception of `write` leaves no temporary file and passes through.
 SaveResult WriteFileSafely(const std::string& fileName,
                            const std::function<void(std::ostream&)>& write);
 

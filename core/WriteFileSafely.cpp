@@ -156,8 +156,14 @@ SaveResult Replace(const std::string& path, const struct stat* old,
    int error = 0;
    try
    {
-      if (old != nullptr && ::fchmod(fd, old->st_mode & 07777) != 0)
-         error = errno;
+      if (old != nullptr)
+      {
+         // The owner too where the system lets us (as root): a user's file stays the user's.
+         if (::fchown(fd, old->st_uid, old->st_gid) != 0 && errno != EPERM)
+            error = errno;
+         if (error == 0 && ::fchmod(fd, old->st_mode & 07777) != 0)
+            error = errno;
+      }
       if (error == 0)
          error = WriteThrough(fd, write);
    }

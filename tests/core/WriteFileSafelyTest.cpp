@@ -103,6 +103,18 @@ TEST(WriteFileSafely, NeverFollowsAPlantedTemporaryNameAndKeepsTheMode)
    EXPECT_EQ("precious", ReadFile("victim"));
    EXPECT_EQ("new", ReadFile("out.xml"));
    EXPECT_EQ(0600u, ModeOf("out.xml") & 07777);
+   // As root, the owner of the file it replaces.
+   if (::geteuid() == 0)
+   {
+      ASSERT_EQ(0, ::chown("out.xml", 1234, 5678));
+      ASSERT_TRUE(Write("out.xml", "newer"));
+      struct stat st
+      {
+      };
+      ::stat("out.xml", &st);
+      EXPECT_EQ(1234u, st.st_uid);
+      EXPECT_EQ(5678u, st.st_gid);
+   }
    EXPECT_EQ(22u, Others(".", {"out.xml"}).size()) << "the planted links only";
 }
 
