@@ -33,7 +33,7 @@ void RandomizeEveryOptimizer()
       gAllOptimizationObjs.GetObject(i).RandomStart();
 }
 
-int RunRoads(int argc, const char* const* argv)
+int RunRoads(int argc, const char* const* argv, InteractiveRoad interactive)
 {
    std::setlocale(LC_NUMERIC, "C");
    CommandLineSettings settings;
@@ -50,10 +50,7 @@ int RunRoads(int argc, const char* const* argv)
    if (settings.mRandomize)
       RandomizeEveryOptimizer();
    if (settings.mUseGui)
-   {
-      std::cout << "Tarkel: this build has no graphical interface; use --nogui" << std::endl;
-      return kExitNoInterface;
-   }
+      return interactive(settings, argc > 0 ? argv[0] : "tarkel");
    return RunBatch(settings.mNbTrial, settings.mSilent, settings.mFinalCost,
                    settings.mOutputFile.c_str());
 }
@@ -90,12 +87,12 @@ int RunBatch(long nbTrial, bool silent, float finalCost, const char* outputFile)
    return signal != 0 ? 128 + signal : kExitSuccess;
 }
 
-int TarkelMain(int argc, const char* const* argv)
+int TarkelMain(int argc, const char* const* argv, InteractiveRoad interactive)
 {
    int code = kExitFailure;
    try
    {
-      code = RunRoads(argc, argv);
+      code = RunRoads(argc, argv, interactive);
    }
    catch (const VarnexException&)
    {

@@ -1,5 +1,7 @@
 #include "gui/WXField.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -50,6 +52,9 @@ wxTextCtrl* WXField::MakeTextControl(int width, bool editable, bool numeric)
    if (!editable)
       style = wxTE_READONLY;
    const wxTextValidator validator(numeric ? wxFILTER_NUMERIC : wxFILTER_ASCII);
+   // A number in "%f" must be readable whole at the toolkit's font and padding.
+   if (numeric)
+      width = std::max(width, GetTextExtent("-0000.000000").x + 16);
    auto* control = new wxTextCtrl(this, kIdEditControl, "", wxDefaultPosition,
                                   wxSize(width, -1), style, validator);
    control->Bind(wxEVT_TEXT, &WXField::OnText, this);
@@ -61,6 +66,9 @@ wxTextCtrl* WXField::MakeTextControl(int width, bool editable, bool numeric)
 void WXField::WriteText(wxTextCtrl* control, const std::string& text)
 {
    wxASSERT_MSG(wxIsMainThread(), "controls are written on the main thread only");
+   // Text the user is typing is not taken away; the commit shows the model's value after.
+   if (GetPendingField() == this)
+      return;
    mIsProgramWriting = true;
    control->ChangeValue(wxString::FromUTF8(text));
    mIsProgramWriting = false;

@@ -4,8 +4,6 @@
 #include <filesystem>
 
 #include <wx/app.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
@@ -54,6 +52,7 @@ void GuiTest::SetUp()
    mpFrame = new wxFrame(nullptr, wxID_ANY, "Tarkel test", wxPoint(0, 0), wxSize(700, 500));
    mpPage = new Varnex::WXScrolledPage(mpFrame);
    mpFrame->Show();
+   mpFrame->Raise();
    PumpEvents();
 }
 
@@ -63,29 +62,51 @@ void GuiTest::TearDown()
    PumpEvents();
 }
 
-wxImage GrabWindow(wxWindow* window)
+namespace
+{
+std::filesystem::path ScreenshotFolder()
+{
+   // Not the current folder: tests that write files work in a folder of their own.
+   const std::filesystem::path folder = VARNEX_GUI_SCREENSHOT_DIR;
+   std::filesystem::create_directories(folder);
+   return folder;
+}
+
+// The virtual screen's pixels under the window, read with the windows on it (the toolkit's
+// own screen reading leaves the windows out), into a PNG file.
+void ImportWindowArea(wxWindow* window, const std::filesystem::path& file)
 {
    window->Refresh();
    window->Update();
-   PumpEvents();
-   wxMilliSleep(50);
-   PumpEvents();
-   const wxRect rect = window->GetScreenRect();
-   wxBitmap bitmap(rect.width, rect.height, 24);
-   wxMemoryDC memory(bitmap);
-   wxScreenDC screen;
-   memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-   memory.SelectObject(wxNullBitmap);
-   return bitmap.ConvertToImage();
+   // The toolkit paints on its frame clock: give it a few frames.
+   for (int i = 0; i < 5; ++i)
+   {
+      PumpEvents();
+      wxMilliSleep(20);
+   }
+   const wxRect r = window->GetScreenRect();
+   const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" +
+                               std::to_string(r.height) + "+" + std::to_string(r.x) + "+" +
+                               std::to_string(r.y) + " '" + file.string() + "'";
+   if (std::system(command.c_str()) != 0)
+      ADD_FAILURE() << "could not read the screen: " << command;
+}
+} // namespace
+
+wxImage GrabWindow(wxWindow* window)
+{
+   const std::filesystem::path file = ScreenshotFolder() / "grab.png";
+   ImportWindowArea(window, file);
+   wxImage image(wxString::FromUTF8(file.string()), wxBITMAP_TYPE_PNG);
+   std::filesystem::remove(file);
+   return image;
 }
 
 std::string SaveScreenshot(wxWindow* window, const std::string& name)
 {
-   const std::filesystem::path folder = std::filesystem::current_path() / "screenshots";
-   std::filesystem::create_directories(folder);
-   const std::string path = (folder / (name + ".png")).string();
-   GrabWindow(window).SaveFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG);
-   return path;
+   const std::filesystem::path file = ScreenshotFolder() / (name + ".png");
+   ImportWindowArea(window, file);
+   return file.string();
 }
 
 long CountColour(const wxImage& image, const wxColour& colour, int tolerance)
