@@ -182,6 +182,9 @@ void WXCrystMainFrame::OnLoad(wxCommandEvent&)
 void WXCrystMainFrame::OnSave(wxCommandEvent&)
 {
    ValidatePendingInput();
+   // The run's thread moves the objects while it goes; its own stop file holds the end state.
+   if (RefuseWhileOptimizing(this))
+      return;
    if (const std::optional<std::string> file =
           GetDialogs().GetSaveFile(this, "Choose File to save all objects:", "*.xml"))
       SaveFile(*file);

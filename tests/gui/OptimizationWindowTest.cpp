@@ -296,8 +296,8 @@ TEST_F(OptimizationRunTest, ClosingDuringARunStopsAndWaits)
 }
 
 // Closing the main window during a run stops the run and waits for it and its stop file; until
-// then Load and the New commands are refused, since the run reads and saves the objects.
-TEST(OptimizationRunMainWindow, ClosingTheMainWindowStopsAndWaitsAndLoadAndNewAreRefused)
+// then Load, Save and the New commands are refused, since the run moves and saves the objects.
+TEST(OptimizationRunMainWindow, ClosingTheMainWindowStopsAndWaitsAndLoadSaveAndNewAreRefused)
 {
    TempDir dir;
    auto crystal = MakeCrowdedCrystal();
@@ -312,11 +312,11 @@ TEST(OptimizationRunMainWindow, ClosingTheMainWindowStopsAndWaitsAndLoadAndNewAr
    {
       ScriptedDialogsScope dialogs;
       for (WXCrystMainFrame::Command command :
-           {WXCrystMainFrame::kLoad, WXCrystMainFrame::kNewCrystal,
+           {WXCrystMainFrame::kLoad, WXCrystMainFrame::kSave, WXCrystMainFrame::kNewCrystal,
             WXCrystMainFrame::kNewPowderPattern, WXCrystMainFrame::kNewSingleCrystal,
             WXCrystMainFrame::kNewMonteCarlo})
          SendMenuCommand(frame, WXCrystMainFrame::GetCommandId(command));
-      ASSERT_EQ(dialogs->GetShown().size(), 5u);
+      ASSERT_EQ(dialogs->GetShown().size(), 6u);
       for (const ScriptedDialogs::Shown& shown : dialogs->GetShown())
       {
          EXPECT_EQ(shown.kind, "message");
