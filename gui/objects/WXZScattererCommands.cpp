@@ -8,6 +8,7 @@
 #include <wx/app.h>
 
 #include "core/RefParType.h"
+#include "core/SaveAll.h"
 #include "core/VarnexException.h"
 #include "crystal/Crystal.h"
 #include "crystal/ZScatterer.h"
