@@ -105,6 +105,9 @@ WXFieldChoice::WXFieldChoice(wxWindow* parent, int buttonId, const std::string& 
       mpButton(new wxButton(this, buttonId, wxString::FromUTF8(label), wxDefaultPosition,
                             wxSize(width, -1)))
 {
+   // The width asked for at least, wider for a longer text; never the size of the moment,
+   // which a layout in a narrow parent can have squeezed to nothing.
+   mpButton->SetMinSize(wxSize(width, -1));
    AddToRow(mpButton);
    Layout();
 }
@@ -112,12 +115,7 @@ WXFieldChoice::WXFieldChoice(wxWindow* parent, int buttonId, const std::string& 
 void WXFieldChoice::SetValue(const std::string& text)
 {
    mpButton->SetLabel(wxString::FromUTF8(text));
-}
-
-bool WXFieldChoice::Layout()
-{
-   mpSizer->SetItemMinSize(mpButton, mpButton->GetSize());
-   return WXField::Layout();
+   Layout();
 }
 
 } // namespace Varnex
