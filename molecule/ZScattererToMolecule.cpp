@@ -15,18 +15,17 @@ namespace
 {
 constexpr float kSigma = 0.01f, kDelta = 0.05f;
 
-// The value a restraint keeps for a Z-matrix value: a fixed parameter's value, or the middle of
-// a free parameter's limits; none for a free unlimited one (or one without a parameter).
+// The value a restraint keeps for a Z-matrix value: the parameter's value when it is fixed or
+// limited; none for a free unlimited one (or one without a parameter). Not the middle of the
+// limits: a new row is limited to at least 1-5 A, which would turn a 1.3 A bond into 3 A.
 std::optional<float> RestraintTarget(const ZScatterer& scatterer, const float& value)
 {
    const long index = scatterer.FindPar(&value);
    if (index < 0)
       return std::nullopt;
    const RefinablePar& par = scatterer.GetPar(index);
-   if (par.IsFixed())
+   if (par.IsFixed() || par.IsLimited())
       return par.GetValue();
-   if (par.IsLimited())
-      return (par.GetMin() + par.GetMax()) / 2;
    return std::nullopt;
 }
 

@@ -75,11 +75,11 @@ TEST_F(ZScattererToMoleculeTest, RowsBecomeAtomsWithRestraints)
 
    const auto& bonds = molecule->GetBondList();
    ASSERT_EQ(bonds.size(), 3u);
-   // Fixed: its value. Limited: the middle of the limits. O3-C2 only by distance.
+   // Fixed or limited: its value (not the middle of 0.8-1.4). O3-C2 only by distance.
    EXPECT_EQ(bonds[0]->GetName(), "C2-C1");
    EXPECT_FLOAT_EQ(bonds[0]->GetIdealLength(), 1.5f);
    EXPECT_EQ(bonds[1]->GetName(), "X4-O3");
-   EXPECT_FLOAT_EQ(bonds[1]->GetIdealLength(), 1.1f);
+   EXPECT_FLOAT_EQ(bonds[1]->GetIdealLength(), 1.0f);
    EXPECT_EQ(bonds[2]->GetName(), "C2-O3");
    EXPECT_NEAR(bonds[2]->GetIdealLength(), 1.3f, 1e-5);
    EXPECT_FLOAT_EQ(bonds[2]->GetLengthSigma(), 0.01f);
