@@ -20,7 +20,7 @@ class ScriptedDialogs final : public Varnex::Dialogs
 public:
    struct Shown
    {
-      std::string kind; // "text", "choice", "open", "save", "colour", "message"
+      std::string kind; // "text", "choice", "open", "save", "colour", "message", "yesno", "box", "position"
       std::string caption;
       std::string message;
       std::string initial; // the default text or file pattern
@@ -47,6 +47,14 @@ public:
    std::optional<wxColour> GetColour(wxWindow*, const wxColour& initial) override;
    void ShowMessage(wxWindow*, const std::string& message, const std::string& caption,
                     Icon icon) override;
+   // Answered "yes" or anything else (No); Cancel is No.
+   bool AskYesNo(wxWindow*, const std::string& message, const std::string& caption) override;
+   // Answered with the six (three) texts of the fields, separated by blanks; a refused answer
+   // shows its message and the next answer is taken, as the dialog stays open.
+   std::optional<Varnex::FractionalBox> GetBoundingBox(wxWindow*, const std::string& message,
+                                                       const Varnex::FractionalBox& initial) override;
+   std::optional<std::array<float, 3>> GetPosition(wxWindow*, const std::string& message,
+                                                   const std::array<float, 3>& initial) override;
 
 private:
    std::optional<std::string> Next(Shown shown);
