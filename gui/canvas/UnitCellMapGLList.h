@@ -25,6 +25,8 @@ public:
                 const FractionalBox& displayBox);
    // Front faces in the colour, back faces (the inside of a closed surface) a third as bright.
    void Draw();
+   // See GLDisplayList::Forget.
+   void Forget() { mList.Forget(); }
 
    void SetColour(float red, float green, float blue, float alpha);
    const std::array<float, 4>& GetColour() const { return mColour; }

@@ -108,12 +108,17 @@ WXGLCrystalCanvas::WXGLCrystalCanvas(WXCrystal* crystalWindow, wxFrame* parent, 
 WXGLCrystalCanvas::~WXGLCrystalCanvas()
 {
    mpWXCrystal->DetachGLCanvas();
-   // The lists are this view's own: they are deleted in its context, never in another view's.
-   if (mpContext != nullptr && IsShownOnScreen() && SetCurrent(*mpContext))
+   // The lists are this view's own: they are deleted in its context, never in another view's
+   // whose lists have the same names. A context that cannot be made current takes them along.
+   if (mpContext != nullptr && SetCurrent(*mpContext))
    {
-      mContours.clear();
       DeleteBitmapFontLists(mFontListBase);
+      return;
    }
+   for (Contour& contour : mContours)
+      contour.list->Forget();
+   mCrystalList.Forget();
+   mLabelList.Forget();
 }
 
 void WXGLCrystalCanvas::BuildPopupMenu()
