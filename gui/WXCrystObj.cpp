@@ -108,18 +108,27 @@ void WXCrystObj::FitToChildren()
       if (mpSizer->GetItem(child, true) != nullptr)
          mpSizer->SetItemMinSize(child, child->GetSize());
    }
-   mpSizer->Layout();
-   mpTopSizer->Layout();
+   // The size first: laid out in a window still too small, the last children would be
+   // squeezed, and that squeezed size would be taken for theirs the next time.
    mpTopSizer->Fit(this);
+   mpTopSizer->Layout();
 }
 
 bool WXCrystObj::Layout()
 {
    // Fitting a window resizes it, and the toolkit lays out a resized window again: that
-   // nested call only arranges the window's own sizer.
+   // nested call only arranges the window's own sizer. A window still smaller than what it
+   // holds (a field shown while it is being fitted) waits for the fit in progress: arranged now,
+   // its last children would be squeezed, and their squeezed size taken for theirs.
    static bool isClimbing = false;
    if (isClimbing)
+   {
+      const wxSize needed = mpTopSizer->GetMinSize();
+      const wxSize size = GetSize();
+      if (size.x < needed.x || size.y < needed.y)
+         return true;
       return wxPanel::Layout();
+   }
    isClimbing = true;
    WXCrystObj* window = this;
    while (true)

@@ -7,10 +7,13 @@
 #include <map>
 #include <sstream>
 
+#include <wx/notebook.h>
+
 #include "CrystalWindowFixture.h"
 #include "crystal/Atom.h"
 #include "diffraction/PowderPattern.h"
 #include "diffraction/PowderPatternDiffraction.h"
+#include "gui/WXCrystMainFrame.h"
 #include "gui/WXTextFields.h"
 #include "gui/objects/WXAtom.h"
 #include "gui/objects/WXScatteringPowerAtom.h"
@@ -53,19 +56,38 @@ const AtomRow kAtoms[] = {{"Pb", 0, "0.1879", "0.25", "0.167"},
 const AntiBumpRow kAntiBump[] = {{2, 2, "2.3"}, {0, 2, "2.3"}, {1, 2, "1.3"},
                                  {0, 1, "3"},   {1, 1, "3.4"}, {0, 0, "3.8"}};
 
-class BuildCrystalFromNothing : public CrystalWindowTest
+// The program's main window, 900 x 1000, with one new crystal on its "Crystals" page.
+class BuildCrystalFromNothing : public ::testing::Test
 {
 protected:
    void SetUp() override
    {
-      CrystalWindowTest::SetUp();
-      mpFrame->SetSize(900, 1000);
+      mpFrame = new WXCrystMainFrame("Tarkel", wxPoint(0, 0), wxSize(900, 1000), false);
+      PumpEvents();
+      SendMenuCommand(mpFrame, WXCrystMainFrame::GetCommandId(WXCrystMainFrame::kNewCrystal));
+      mpFrame->GetNotebook()->SetSelection(0);
+      PumpEvents();
+      ASSERT_EQ(gAllCrystals.GetNb(), 1);
+      mpCrystal = &gAllCrystals.GetObject(0);
+      mpWindow = WindowOf<WXCrystal>(*mpCrystal);
+      ASSERT_NE(mpWindow, nullptr);
+   }
+   void TearDown() override
+   {
+      DeleteEnvironment();
+      mpFrame->Destroy();
       PumpEvents();
    }
-   bool ShowsTheCrystalList() const override { return true; }
+   void Command(Cmd command)
+   {
+      SendMenuCommand(mpWindow, WXCrystal::GetCommandId(command));
+      PumpEvents();
+   }
    // Everything through the window: fields typed and committed, commands with their dialogs.
    void BuildAnglesite()
    {
+      ASSERT_EQ(mpCrystal->GetName(), "Change Me!");
+      ASSERT_EQ(mpCrystal->GetNbScatterer(), 0);
       Commit(mpWindow->GetNameField(), "PbSO4");
       Commit(mpWindow->GetSpaceGroupField(), "Pnma");
       for (const auto& [name, value] : {std::pair{"a", "8.482"}, {"b", "5.398"}, {"c", "6.959"}})
@@ -105,6 +127,9 @@ protected:
       }
    }
    CoutCapture mQuiet;
+   WXCrystMainFrame* mpFrame = nullptr;
+   Crystal* mpCrystal = nullptr;
+   WXCrystal* mpWindow = nullptr;
 };
 
 PowderPatternDiffraction* PhaseOf(PowderPattern& pattern)

@@ -112,19 +112,12 @@ protected:
       GuiTest::SetUp();
       mpCrystal = new Varnex::Crystal;
       mpCrystal->SetName("test");
-      if (ShowsTheCrystalList())
-         mpPage->AddWindow(Varnex::ToWxWindow(Varnex::gAllCrystals.WXCreate(mpPage)));
-      else
-         mpCrystal->WXCreate(mpPage);
+      mpCrystal->WXCreate(mpPage);
       mpWindow = WindowOf<Varnex::WXCrystal>(*mpCrystal);
       ASSERT_NE(mpWindow, nullptr);
-      if (!ShowsTheCrystalList())
-         mpPage->AddWindow(mpWindow);
+      mpPage->AddWindow(mpWindow);
       PumpEvents();
    }
-   // The crystal's window inside the list of all crystals, as the program's "Crystals" page
-   // shows it, instead of alone.
-   virtual bool ShowsTheCrystalList() const { return false; }
    void TearDown() override
    {
       DeleteEnvironment();

@@ -13,6 +13,8 @@
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
 #include "gui/objects/WXAtom.h"
+#include "support/TestSupport.h"
+#include "xml/EnvironmentFile.h"
 
 using namespace Varnex;
 using namespace VarnexTest;
@@ -135,4 +137,34 @@ TEST_F(CrystalWindowTest, AnUpdateFromAnotherThreadReachesTheAtomWindowThroughTh
    busyWorker.join();
    PumpEvents();
    EXPECT_EQ(TextOf(xField->GetValueBox()), "0.600000");
+}
+
+// A crystal whose window is made once it is full (loaded before the window of the list of
+// crystals exists), with angles its group hides: each list is as tall as what it holds.
+TEST(CrystalWindowOfAFullCrystal, ShowsEveryListWhole)
+{
+   CoutCapture quiet;
+   auto* frame = new wxFrame(nullptr, wxID_ANY, "full", wxPoint(0, 0), wxSize(700, 900));
+   auto* page = new WXScrolledPage(frame);
+   frame->Show();
+   ASSERT_TRUE(XMLCrystFileLoadAll(std::string(VARNEX_GUI_TEST_DATA_DIR) +
+                                   "/xml/diffraction_environment.xml")
+                   .IsOk());
+   page->AddWindow(ToWxWindow(gAllCrystals.WXCreate(page)));
+   PumpEvents();
+   const Crystal& crystal = gAllCrystals.GetObject(0);
+   ASSERT_GT(crystal.GetNbScatterer(), 0);
+   for (const ModelWindow* list :
+        {crystal.GetScatteringPowerRegistry().WXGet(), crystal.GetScattererRegistry().WXGet()})
+   {
+      const auto* window = dynamic_cast<const WXRegistryBase*>(list);
+      ASSERT_NE(window, nullptr);
+      const wxWindow* first = window->GetChildren().Get(0);
+      EXPECT_GT(first->GetSize().y, 20) << "an object window below the title";
+      EXPECT_GT(first->GetPosition().y, 0);
+      EXPECT_GE(window->GetSize().y, first->GetPosition().y + first->GetSize().y);
+   }
+   DeleteEnvironment();
+   frame->Destroy();
+   PumpEvents();
 }
