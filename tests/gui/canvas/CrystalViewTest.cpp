@@ -106,6 +106,19 @@ protected:
       mpCanvas->ProcessWindowEvent(event);
       PumpEvents();
    }
+   // A mouse event at (x, y) with the buttons given held.
+   void Mouse(wxEventType type, int x, int y, bool left, bool middle = false, bool shift = false)
+   {
+      wxMouseEvent event(type);
+      event.m_x = x;
+      event.m_y = y;
+      event.SetLeftDown(left);
+      event.SetMiddleDown(middle);
+      event.SetShiftDown(shift);
+      event.SetEventObject(mpCanvas);
+      mpCanvas->ProcessWindowEvent(event);
+      PumpEvents();
+   }
    wxImage Grab() { return GrabWindow(mpCanvas); }
    std::string Label(Cmd c) const
    {
@@ -258,6 +271,36 @@ TEST_F(CrystalViewTest, KeysMoveTheViewCentre)
    EXPECT_EQ(d->GetShown()[0].message,
              "Set fractional coordinates for view\ncenter and cursor position");
    EXPECT_NEAR(mpCanvas->GetViewCentre()[0], 2.5f, 1e-5);
+}
+
+TEST_F(CrystalViewTest, MouseMovesTurnsAndZoomsWithinBounds)
+{
+   const wxSize size = mpCanvas->GetClientSize();
+   const int cx = size.x / 2, cy = size.y / 2;
+   // Shift + left: the point under the mouse follows it; 40 pixels at the centre's depth are
+   // 40 / h of the 2 x 60 tan(7.5 degrees) = 15.8 A the window shows.
+   Mouse(wxEVT_MOTION, cx, cy, false);
+   Mouse(wxEVT_MOTION, cx + 40, cy, true, false, true);
+   const auto centre = mpCanvas->GetViewCentre();
+   EXPECT_NEAR(centre[0], 40.0 / size.y * 120 * std::tan(7.5 * M_PI / 180), 0.1);
+   EXPECT_NEAR(centre[1], 0, 1e-3);
+
+   const PixelBox before = Find(Grab(), AtomBlue);
+   Mouse(wxEVT_MOTION, cx + 100, cy, true);
+   const PixelBox turned = Find(Grab(), AtomBlue);
+   EXPECT_GT(std::abs(turned.Width() - before.Width()), 20) << "turned about the vertical";
+   EXPECT_EQ(mpCanvas->GetViewCentre(), centre);
+
+   // Middle drags far sideways and back never leave a degenerate view.
+   for (int i = 0; i < 6; ++i)
+   {
+      Mouse(wxEVT_MOTION, size.x - 2, cy, false, true);
+      Mouse(wxEVT_MOTION, 2, size.y - 2, false, true);
+      EXPECT_GE(mpCanvas->GetViewAngle(), 1.0f);
+      EXPECT_LE(mpCanvas->GetViewAngle(), 170.0f);
+      EXPECT_GE(mpCanvas->GetDistance(), 0.5f);
+      EXPECT_TRUE(std::isfinite(mpCanvas->GetDistance()));
+   }
 }
 
 TEST_F(CrystalViewTest, HideCrystalLeavesTheMapWhichTogglesToFilled)

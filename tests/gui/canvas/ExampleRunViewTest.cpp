@@ -1,11 +1,15 @@
 #include <atomic>
 #include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "../objects/CrystalWindowFixture.h"
 #include "GuiTestSupport.h"
+#include "core/InformUser.h"
 #include "core/Random.h"
 #include "crystal/Crystal.h"
+#include "gui/canvas/FourierMapsAtStart.h"
 #include "gui/canvas/WXGLCrystalCanvas.h"
 #include "gui/objects/WXCrystal.h"
 #include "optim/MonteCarloObj.h"
@@ -88,4 +92,49 @@ TEST_F(ExampleRunView, AnglesiteSolvingInTheView)
       SaveScreenshot(canvas->GetParent(), name);
       EXPECT_GT(CountNotBlack(shown), 2000) << name;
    }
+}
+
+namespace
+{
+std::vector<std::string> gInformed;
+void Remember(const std::string& text)
+{
+   gInformed.push_back(text);
+}
+} // namespace
+
+// Maps from the command line go to the first crystal, in order; with no crystal the user is told
+// and nothing is read.
+TEST_F(ExampleRunView, FourierMapsAtStartNeedACrystal)
+{
+   const std::string blob = VARNEX_GUI_TEST_DATA_DIR "/gui/view3d/blob.grd";
+   const InformUserFunction previous = gInformUserHook;
+   gInformUserHook = Remember;
+   OpenFourierMapsAtStart({blob});
+   gInformUserHook = previous;
+   EXPECT_EQ(gInformed, (std::vector<std::string>{
+                           "No crystal to show the Fourier map in: load one with -i"}));
+
+   CoutCapture quiet;
+   ASSERT_TRUE(XMLCrystFileLoadAll(VARNEX_GUI_TEST_DATA_DIR "/gui/canvas/cubic-p1.xml").IsOk());
+   auto* second = new Crystal(5, 5, 5, "P1");
+   second->WXCreate(mpPage);
+   gAllCrystals.GetObject(0).WXCreate(mpPage);
+   auto* window = WindowOf<WXCrystal>(gAllCrystals.GetObject(0));
+   ASSERT_NE(window, nullptr);
+   OpenFourierMapsAtStart({blob, VARNEX_GUI_TEST_DATA_DIR "/../../fuzz/seeds/grd/wave.grd"});
+   PumpEvents();
+   WXGLCrystalCanvas* canvas = window->GetGLCanvas();
+   ASSERT_NE(canvas, nullptr);
+   EXPECT_EQ(WindowOf<WXCrystal>(*second)->GetGLCanvas(), nullptr);
+   ASSERT_EQ(canvas->GetNbContours(), 2u);
+   EXPECT_EQ(canvas->GetContour(0).GetName(), "blob.grd");
+   EXPECT_EQ(canvas->GetContour(1).GetName(), "wave.grd");
+
+   // The menu's "3D Display" opens a view once.
+   SendMenuCommand(window, WXCrystal::GetCommandId(WXCrystal::Command::Display3D));
+   EXPECT_EQ(window->GetGLCanvas(), canvas);
+   SendMenuCommand(WindowOf<WXCrystal>(*second),
+                   WXCrystal::GetCommandId(WXCrystal::Command::Display3D));
+   EXPECT_NE(WindowOf<WXCrystal>(*second)->GetGLCanvas(), nullptr);
 }
