@@ -7,6 +7,7 @@
 #include "crystal/ScatteringPowerAtom.h"
 #include "crystal/ScatteringPowerSphere.h"
 #include "gui/WXFieldRefPar.h"
+#include "gui/WXMonteCarloObj.h"
 #include "gui/WXRefinableObj.h"
 #include "gui/WXRegistry.h"
 #include "gui/WXScrolledPage.h"
@@ -30,11 +31,6 @@ template <class... Args> ModelWindow* NoWindowYet(ModelWindow*, Args&...)
 {
    return nullptr;
 }
-MonteCarloWindow* NoMonteCarloWindowYet(ModelWindow*, MonteCarloObj&)
-{
-   return nullptr;
-}
-
 // The window of a model object: its class's own where it has one, else the generic window.
 // Scatterers other than atoms (molecules, Z-matrix scatterers) have the generic one for now.
 ModelWindow* MakeObjectWindow(ModelWindow* modelParent, RefinableObj& obj)
@@ -85,7 +81,8 @@ void InstallWindowFactories()
    f.molBondAngle = NoWindowYet<MolBondAngle>;
    f.molDihedralAngle = NoWindowYet<MolDihedralAngle>;
    f.texturePhase = NoWindowYet<TexturePhaseMarchDollase, TextureMarchDollase>;
-   f.monteCarloObj = NoMonteCarloWindowYet;
+   f.monteCarloObj = [](ModelWindow* parent, MonteCarloObj& obj) -> MonteCarloWindow*
+   { return new WXMonteCarloObj(ToWxWindow(parent), &obj); };
 
    f.crystalRegistry = MakeRegistryWindow<Crystal>;
    f.powderPatternRegistry = MakeRegistryWindow<PowderPattern>;

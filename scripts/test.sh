@@ -30,7 +30,7 @@ cmake --build build/tsan -j "$jobs" --target test_optim test_gui test_gui_object
 (cd build/tsan/tests/gui &&
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../../../../tests/gui/tsan.supp" &&
   ../../../../tests/gui/run-under-xvfb.sh ./test_gui \
-    --gtest_filter='ThreadedRefresh*:MainWindow.ModelMessagesGoToTheStatusBarFromAnyThread' &&
+    --gtest_filter='ThreadedRefresh*:MainWindow.ModelMessagesGoToTheStatusBarFromAnyThread:OptimizationRun*' &&
   ../../../../tests/gui/run-under-xvfb.sh ./test_gui_objects --gtest_filter='*FromAnotherThread*' &&
   ../../../../tests/gui/run-under-xvfb.sh ./test_gui_canvas --gtest_filter='*FromAnotherThread*:*MidRun*')
 
