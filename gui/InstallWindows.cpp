@@ -31,6 +31,7 @@ template <class... Args> ModelWindow* NoWindowYet(ModelWindow*, Args&...)
 {
    return nullptr;
 }
+
 // The window of a model object: its class's own where it has one, else the generic window.
 // Scatterers other than atoms (molecules, Z-matrix scatterers) have the generic one for now.
 ModelWindow* MakeObjectWindow(ModelWindow* modelParent, RefinableObj& obj)
