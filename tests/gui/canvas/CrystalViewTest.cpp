@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <wx/menu.h>
+#include <wx/utils.h>
 
 #include "../objects/CrystalWindowFixture.h"
 #include "GuiTestSupport.h"
@@ -13,10 +14,14 @@
 #include "crystal/Atom.h"
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPowerAtom.h"
+#include "gui/OptimizationRunner.h"
+#include "gui/WXMonteCarloObj.h"
+#include "gui/WXOptimizationObj.h"
 #include "gui/canvas/BoxDialogs.h"
 #include "gui/canvas/WXGLCrystalCanvas.h"
 #include "gui/objects/WXCrystal.h"
 #include "optim/MonteCarloObj.h"
+#include "support/TestSupport.h"
 
 using namespace Varnex;
 using namespace VarnexTest;
@@ -496,4 +501,60 @@ TEST_F(CrystalViewTest, ClosingOneViewMidRunLeavesTheOtherWhole)
    run.join();
    PumpEvents();
    EXPECT_GT(Find(GrabWindow(otherWindow->GetGLCanvas()), White).count, labels / 2);
+}
+
+// The same from the optimisation window's "Run/Stop": the view follows the run on the
+// program's own worker, and closing the view mid-run leaves the run going to its end.
+TEST_F(CrystalViewTest, FollowsARunStartedFromItsWindowAndClosesMidRun)
+{
+   TempDir dir; // the run's stop file
+   mpCrystal->SetAntiBumpDistance(*mpPower, *mpPower, 2.5f, false);
+   for (int i = 0; i < 6; ++i)
+      mpCrystal->AddScatterer(new Atom(0.5f + 0.02f * (i & 1), 0.5f + 0.02f * ((i >> 1) & 1),
+                                       0.5f + 0.02f * (i >> 2), "O" + std::to_string(i), mpPower));
+   mpWindow->SyncFromModel();
+   auto optimizer = std::make_unique<MonteCarloObj>("spread");
+   auto* optimWindow = dynamic_cast<WXMonteCarloObj*>(optimizer->WXCreate(mpPage));
+   ASSERT_NE(optimWindow, nullptr);
+   mpPage->AddWindow(optimWindow);
+   {
+      ScriptedDialogsScope d;
+      d->Answer(std::to_string(gTopRefinableObjs.Find(*mpCrystal)));
+      SendMenuCommand(optimWindow, kIdAddObjectToOptimize.GetId());
+   }
+   const auto run = [&](const std::string& trials, bool closeMidRun)
+   {
+      wxTextCtrl* count = TextControlOf(&optimWindow->GetTrialCountField());
+      TypeInto(count, trials);
+      PressEnter(count);
+      unsigned long before = 0;
+      mpWindow->GetScene().TakeNewer(before);
+      CoutCapture quiet;
+      SendMenuCommand(optimWindow, kIdRunOptimization.GetId());
+      if (closeMidRun && mpCanvas != nullptr)
+      {
+         mpCanvas->GetParent()->Close();
+         mpCanvas = nullptr;
+      }
+      const auto start = std::chrono::steady_clock::now();
+      while (GetOptimizationRunner().IsActive() &&
+             std::chrono::steady_clock::now() - start < std::chrono::minutes(1))
+      {
+         PumpEvents();
+         wxMilliSleep(1);
+      }
+      PumpEvents();
+      EXPECT_FALSE(GetOptimizationRunner().IsActive());
+      unsigned long after = 0;
+      mpWindow->GetScene().TakeNewer(after);
+      return after - before;
+   };
+   EXPECT_GE(run("30000", false), 2u) << "the run handed over its drawings";
+   const long shown = Find(Grab(), AtomBlue).count;
+   Command(Cmd::Update);
+   EXPECT_NEAR(Find(Grab(), AtomBlue).count, shown, 10) << "the view shows the run's end";
+
+   run("30000", true);
+   EXPECT_EQ(mpWindow->GetGLCanvas(), nullptr);
+   EXPECT_EQ(TextOf(TextControlOf(&optimWindow->GetTrialCountField())), "0");
 }
