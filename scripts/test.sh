@@ -16,9 +16,10 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVARNEX_SANITIZE=ON -DVARNEX_BUILD_BENCH=OFF
 cmake --build build/asan -j "$jobs"
 # The example solutions (label "example") take seconds in the normal build but minutes here; a
-# short run of an example in the app tests takes the same road under the sanitizers.
+# short run of an example in the app tests takes the same road under the sanitizers. The kills
+# during a save (label "slow") test the file system's side, the same in both builds.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE example
+  ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE "example|slow"
 
 # Under ThreadSanitizer only the programs it runs are built: the optimiser's tests cover the
 # run's thread and the values a window reads from another one, the threaded window tests the
@@ -51,9 +52,9 @@ if command -v clang++ >/dev/null 2>&1; then
   cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVARNEX_FUZZ=ON -DVARNEX_BUILD_TESTS=OFF -DVARNEX_BUILD_BENCH=OFF
   cmake --build build/fuzz -j "$jobs" --target fuzz_environment_load fuzz_grd_file
-  # The environment files of the tests are the seeds.
+  # The environment files of the tests are the seeds, with the inputs the loader must refuse.
   mkdir -p build/fuzz/corpus
-  cp tests/data/xml/*.xml build/fuzz/corpus/
+  cp tests/data/xml/*.xml fuzz/seeds/*.xml build/fuzz/corpus/
   # A fixed seed and run count make the run the same on every machine; the time is a bound.
   ASAN_OPTIONS=detect_leaks=1 build/fuzz/fuzz/fuzz_environment_load -seed=1 -runs=10000 \
     -max_total_time=120 \
