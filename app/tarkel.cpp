@@ -9,7 +9,8 @@ namespace
 int RunWindows(const Varnex::CommandLineSettings& settings, const char* programName)
 {
    // The About box opens at start unless Fourier maps were asked for.
-   switch (Varnex::RunInteractive(programName, !settings.mLoadFourierMaps))
+   switch (Varnex::RunInteractive(programName, !settings.mLoadFourierMaps,
+                                  settings.mFourierMapFiles))
    {
    case Varnex::InteractiveOutcome::Closed:
       return Varnex::kExitSuccess;

@@ -9,6 +9,8 @@
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 
+#include "gui/canvas/BoxDialogs.h"
+
 namespace Varnex
 {
 
@@ -90,6 +92,30 @@ public:
                                                          : wxICON_ERROR;
       wxMessageBox(wxString::FromUTF8(message), wxString::FromUTF8(caption), wxOK | iconStyle,
                    parent);
+   }
+
+   bool AskYesNo(wxWindow* parent, const std::string& message, const std::string& caption) override
+   {
+      return wxMessageBox(wxString::FromUTF8(message), wxString::FromUTF8(caption),
+                          wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, parent) == wxYES;
+   }
+
+   std::optional<FractionalBox> GetBoundingBox(wxWindow* parent, const std::string& message,
+                                               const FractionalBox& initial) override
+   {
+      UserSelectBoundingBox dialog(parent, message, initial);
+      if (dialog.ShowModal() != wxID_OK)
+         return std::nullopt;
+      return dialog.GetBox();
+   }
+
+   std::optional<std::array<float, 3>> GetPosition(wxWindow* parent, const std::string& message,
+                                                   const std::array<float, 3>& initial) override
+   {
+      UserXYZBox dialog(parent, message, initial);
+      if (dialog.ShowModal() != wxID_OK)
+         return std::nullopt;
+      return dialog.GetValue();
    }
 
 private:

@@ -1,12 +1,15 @@
 #ifndef VARNEX_GUI_DIALOGS_H
 #define VARNEX_GUI_DIALOGS_H
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <wx/colour.h>
+
+#include "gui/view3d/FractionalBox.h"
 
 class wxWindow;
 
@@ -54,6 +57,16 @@ public:
    // A busy cursor and a notice with the message over the parent, drawn before the work
    // starts.
    virtual std::unique_ptr<BusyNotice> ShowBusy(wxWindow* parent, const std::string& message);
+   // A question with Yes and No, No the default; true for Yes.
+   virtual bool AskYesNo(wxWindow* parent, const std::string& message,
+                         const std::string& caption) = 0;
+   // The 3-D view's "Set bounding box" and "Set position" dialogs: each refuses what it cannot
+   // read with a message box and stays open (gui/canvas/BoxDialogs.h).
+   virtual std::optional<FractionalBox> GetBoundingBox(wxWindow* parent, const std::string& message,
+                                                       const FractionalBox& initial) = 0;
+   virtual std::optional<std::array<float, 3>> GetPosition(wxWindow* parent,
+                                                           const std::string& message,
+                                                           const std::array<float, 3>& initial) = 0;
 };
 
 // The dialogs in use: the toolkit's unless a test has installed its own.

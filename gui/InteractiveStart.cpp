@@ -11,6 +11,7 @@
 #include "gui/Dialogs.h"
 #include "gui/InstallWindows.h"
 #include "gui/WXCrystMainFrame.h"
+#include "gui/canvas/FourierMapsAtStart.h"
 
 namespace Varnex
 {
@@ -53,6 +54,7 @@ bool MyApp::OnInit()
    if (mBuildMainFrame)
       UseStatusBarForMessages(
          new WXCrystMainFrame(MainWindowTitle(), wxPoint(50, 50), wxSize(550, 400), mShowAbout));
+   OpenFourierMapsAtStart(mFourierMaps);
    return true;
 }
 
@@ -89,11 +91,14 @@ bool HasDisplay()
 }
 } // namespace
 
-InteractiveOutcome RunInteractive(const char* programName, bool showAbout)
+InteractiveOutcome RunInteractive(const char* programName, bool showAbout,
+                                  const std::vector<std::string>& fourierMaps)
 {
    if (!HasDisplay())
       return InteractiveOutcome::NoDisplay;
-   wxApp::SetInstance(new MyApp(true, showAbout));
+   auto* app = new MyApp(true, showAbout);
+   app->SetFourierMapsAtStart(fourierMaps);
+   wxApp::SetInstance(app);
    // The toolkit sees only the program's name: the options were ours.
    std::string name = programName;
    char* argv[] = {name.data(), nullptr};

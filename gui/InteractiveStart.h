@@ -2,6 +2,8 @@
 #define VARNEX_GUI_INTERACTIVESTART_H
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <wx/app.h>
 
@@ -31,10 +33,16 @@ public:
    bool OnInit() override;
    bool OnExceptionInMainLoop() override;
    void OnUnhandledException() override;
+   // Shown in the first crystal's 3-D view once the main window is there.
+   void SetFourierMapsAtStart(std::vector<std::string> fileNames)
+   {
+      mFourierMaps = std::move(fileNames);
+   }
 
 private:
    bool mBuildMainFrame;
    bool mShowAbout;
+   std::vector<std::string> mFourierMaps;
 };
 
 enum class InteractiveOutcome
@@ -45,7 +53,9 @@ enum class InteractiveOutcome
 
 // The interactive road, once the command line has been read and the "-i" files loaded: the
 // main window, then the event loop until the window is closed.
-InteractiveOutcome RunInteractive(const char* programName, bool showAbout);
+// The Fourier maps open in the first crystal's 3-D view.
+InteractiveOutcome RunInteractive(const char* programName, bool showAbout,
+                                  const std::vector<std::string>& fourierMaps = {});
 
 // "TARKEL: " + the program's long name + " v1.5".
 std::string MainWindowTitle();

@@ -26,13 +26,16 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # refreshes posted from the run. The toolkit's own libraries are not instrumented; what they do
 # among themselves is left out.
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEX_TSAN=ON -DVARNEX_BUILD_BENCH=OFF
-cmake --build build/tsan -j "$jobs" --target test_optim test_gui test_gui_objects
+cmake --build build/tsan -j "$jobs" --target test_optim test_gui test_gui_objects test_gui_canvas
 (cd build/tsan/tests && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./test_optim)
+# The 3-D view's software renderer draws on the calling thread there (LP_NUM_THREADS=0).
 (cd build/tsan/tests/gui &&
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../../../../tests/gui/tsan.supp" &&
   ../../../../tests/gui/run-under-xvfb.sh ./test_gui \
     --gtest_filter='ThreadedRefresh*:MainWindow.ModelMessagesGoToTheStatusBarFromAnyThread:OptimizationRun*' &&
-  ../../../../tests/gui/run-under-xvfb.sh ./test_gui_objects --gtest_filter='*FromAnotherThread*')
+  ../../../../tests/gui/run-under-xvfb.sh ./test_gui_objects --gtest_filter='*FromAnotherThread*' &&
+  LP_NUM_THREADS=0 ../../../../tests/gui/run-under-xvfb.sh ./test_gui_canvas \
+    --gtest_filter='*FromAnotherThread*:*MidRun*')
 
 # The crystal tests' expected CIF files, read back by gemmi and cctbx. Where those cannot be
 # imported the check says so; in CI (CI=true) that is a failure.

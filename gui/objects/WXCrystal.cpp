@@ -2,12 +2,15 @@
 
 #include <array>
 
+#include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
+#include <wx/thread.h>
 
 #include "crystal/Crystal.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
+#include "gui/canvas/WXGLCrystalCanvas.h"
 #include "gui/objects/FieldWidths.h"
 
 namespace Varnex
@@ -98,8 +101,53 @@ void WXCrystal::AddMenus()
    const int display = kIdMenuDisplay.GetId();
    bar.AddMenu("Display", display);
    bar.AddMenuItem(display, Id(Command::Display3D), "3D Display");
-   // Until the 3-D view exists.
-   bar.GetMenu(display).Enable(Id(Command::Display3D), false);
+}
+
+WXCrystal::~WXCrystal()
+{
+   if (mpCanvas != nullptr)
+      delete mpCanvas->GetParent();
+}
+
+void WXCrystal::OnMenu3DDisplay(wxCommandEvent&)
+{
+   Open3DView();
+}
+
+void WXCrystal::Open3DView()
+{
+   if (mpCanvas != nullptr || mpCrystal == nullptr)
+      return;
+   const wxString name = wxString::FromUTF8(mpCrystal->GetName());
+   auto* frame = new wxFrame(this, wxID_ANY, name, wxDefaultPosition, wxSize(400, 400));
+   mpCanvas = new WXGLCrystalCanvas(this, frame);
+   frame->CreateStatusBar(1);
+   frame->SetStatusText(name, 0);
+   mViewOpen = true;
+   RebuildDisplayLists(mpCanvas->GetDisplayBox());
+   frame->Show();
+}
+
+void WXCrystal::DetachGLCanvas()
+{
+   mpCanvas = nullptr;
+   mViewOpen = false;
+}
+
+void WXCrystal::RebuildDisplayLists(const FractionalBox& box)
+{
+   ValidatePendingInput();
+   if (mpCanvas == nullptr)
+      return;
+   mScene.SetBox(box);
+   if (mpCrystal != nullptr && mScene.RecordUnlessInUse(*mpCrystal))
+      mpCanvas->RequestRedraw();
+}
+
+void WXCrystal::RequestEnable(bool enable)
+{
+   mScene.SetInUse(!enable);
+   WXRefinableObj::RequestEnable(enable);
 }
 
 void WXCrystal::AddFields()
@@ -154,6 +202,14 @@ void WXCrystal::SyncFromModel()
             mCacheSpaceGroup = mpCrystal->GetSpaceGroup().GetSymbol();
             mNeedsRefresh = true;
          }
+         // Drawn here, before the refresh is posted, so that the refresh finds the drawing.
+         if (mViewOpen)
+         {
+            if (wxIsMainThread())
+               mScene.RecordUnlessInUse(*mpCrystal);
+            else
+               mScene.Record(*mpCrystal);
+         }
       }
    }
    WXRefinableObj::SyncFromModel();
@@ -167,6 +223,11 @@ void WXCrystal::RefreshControls()
          mpSpaceGroupField->SetValue(mCacheSpaceGroup);
    }
    WXRefinableObj::RefreshControls();
+   if (mpCanvas != nullptr)
+   {
+      mpCanvas->GetParent()->SetLabel(wxString::FromUTF8(mpNameField->GetValue()));
+      mpCanvas->RequestRedraw();
+   }
 }
 
 bool WXCrystal::OnNameChanged(int fieldId)

@@ -1,24 +1,30 @@
 #ifndef VARNEX_GUI_OBJECTS_WXCRYSTAL_H
 #define VARNEX_GUI_OBJECTS_WXCRYSTAL_H
 
+#include <atomic>
+
 #include "gui/WXRefinableObj.h"
+#include "gui/view3d/CrystalScene.h"
 
 namespace Varnex
 {
 
 class Crystal;
 class WXFieldName;
+class WXGLCrystalCanvas;
 
 // The window of a crystal: its name, options, anti-bump cost, lattice, space group and the
 // windows of its scattering powers and scatterers, with the "File", "Parameters", "Scatterers"
 // and "Display" menus through which a crystal is built and exported (WXCrystalCommands.cpp).
 //
-// The 3-D view attaches here: "3D Display" (GetDisplay3DCommandId) stays disabled until the view
-// exists, and the view's display lists follow the crystal from the end of SyncFromModel.
+// "3D Display" opens the crystal's 3-D view. While the view is open every SyncFromModel draws the
+// crystal, on the thread that calls it, into a snapshot that the view compiles at its next paint.
 class WXCrystal : public WXRefinableObj
 {
 public:
    WXCrystal(wxWindow* parent, Crystal* crystal);
+   // The 3-D view goes first: it detaches itself from this window.
+   ~WXCrystal() override;
 
    void Detach() override;
    // The anti-bump cost is computed on the calling thread, which may be the worker.
@@ -28,7 +34,20 @@ public:
    // lattice and name.
    bool OnNameChanged(int fieldId) override;
 
+   // A run takes the crystal: from then on only the run draws it, until it gives it back.
+   void RequestEnable(bool enable) override;
+
    Crystal* GetCrystal() const { return mpCrystal; }
+
+   // The 3-D view: a frame titled with the crystal's name; nothing when it is open already.
+   void Open3DView();
+   WXGLCrystalCanvas* GetGLCanvas() const { return mpCanvas; }
+   // Called by the view as it goes.
+   void DetachGLCanvas();
+   // Main thread: draws the crystal over the box for the view, unless a run holds the crystal;
+   // the run's next drawing then covers the box.
+   void RebuildDisplayLists(const FractionalBox& box);
+   CrystalScene& GetScene() { return mScene; }
    WXFieldName* GetSpaceGroupField() const { return mpSpaceGroupField; }
 
    // The commands' ids, for the menus and for tests.
@@ -77,6 +96,7 @@ private:
    void OnMenuDuplicateScatterer(wxCommandEvent& event);
    void OnMenuAddAntiBumpDist(wxCommandEvent& event);
    void OnMenuSetRelativeXYZLimits(wxCommandEvent& event);
+   void OnMenu3DDisplay(wxCommandEvent& event);
    void BindCommands();
 
    Crystal* mpCrystal;
@@ -85,6 +105,11 @@ private:
    // GuiCacheMutex(), like every window cache.
    float mCacheAntiBumpCost = 0;
    std::string mCacheSpaceGroup;
+   CrystalScene mScene;
+   // Main thread only.
+   WXGLCrystalCanvas* mpCanvas = nullptr;
+   // Whether SyncFromModel draws; read by the run.
+   std::atomic<bool> mViewOpen{false};
 };
 
 } // namespace Varnex

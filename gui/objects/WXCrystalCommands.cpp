@@ -139,6 +139,7 @@ void WXCrystal::BindCommands()
        {Command::ImportFenskeHallZMatrix, &WXCrystal::OnMenuImportFenskeHallZMatrix},
        {Command::RemoveScatterer, &WXCrystal::OnMenuRemoveScatterer},
        {Command::DuplicateScatterer, &WXCrystal::OnMenuDuplicateScatterer},
+       {Command::Display3D, &WXCrystal::OnMenu3DDisplay},
    };
    for (const auto& [command, handler] : routes)
       Bind(wxEVT_MENU, handler, this, GetCommandId(command));

@@ -57,6 +57,9 @@ public:
    // Does nothing before the first compilation.
    void Call() const;
    unsigned int GetName() const { return mName; }
+   // Lets go of the list without deleting it, when its context can no longer be made current
+   // (the list goes with the context).
+   void Forget() { mName = 0; }
 
 private:
    unsigned int mName = 0;

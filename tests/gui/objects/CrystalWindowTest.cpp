@@ -40,9 +40,8 @@ TEST_F(CrystalWindowTest, MenusAndFieldsComeInTheirOrder)
                     "Add Triangle Plane", "Add Square Plane", "Add Cube",
                     "Add Antiprism Tetragonal", "Add Prism Trigonal", "Add Icosahedron"}));
    EXPECT_EQ(MenuItems(*mpWindow, WXCrystal::GetDisplayMenuId()), (Items{"3D Display"}));
-   EXPECT_FALSE(bar.GetMenu(WXCrystal::GetDisplayMenuId())
-                    .IsEnabled(WXCrystal::GetCommandId(WXCrystal::Command::Display3D)))
-       << "no 3-D view yet";
+   EXPECT_TRUE(bar.GetMenu(WXCrystal::GetDisplayMenuId())
+                   .IsEnabled(WXCrystal::GetCommandId(WXCrystal::Command::Display3D)));
 
    EXPECT_EQ(ChildLabels(*mpWindow),
              (Items{"Constrain Lattice to SpaceGroup Symmetry",

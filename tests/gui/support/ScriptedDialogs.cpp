@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "gui/canvas/BoxDialogs.h"
+
 namespace VarnexTest
 {
 
@@ -70,6 +72,65 @@ std::unique_ptr<Varnex::Dialogs::BusyNotice> ScriptedDialogs::ShowBusy(wxWindow*
 {
    mShown.push_back({"busy", "", message, "", {}});
    return std::make_unique<BusyNotice>();
+}
+
+bool ScriptedDialogs::AskYesNo(wxWindow*, const std::string& message, const std::string& caption)
+{
+   return Next({"yesno", caption, message, "", {}}) == std::optional<std::string>("yes");
+}
+
+namespace
+{
+template <std::size_t N> std::array<std::string, N> Words(const std::string& text)
+{
+   std::istringstream is(text);
+   std::array<std::string, N> words;
+   for (std::string& w : words)
+      is >> w;
+   return words;
+}
+
+std::string Joined(std::initializer_list<float> values)
+{
+   std::ostringstream os;
+   for (float v : values)
+      os << v << ' ';
+   return os.str();
+}
+} // namespace
+
+std::optional<Varnex::FractionalBox>
+ScriptedDialogs::GetBoundingBox(wxWindow* parent, const std::string& message,
+                                const Varnex::FractionalBox& b)
+{
+   const std::string initial = Joined({b.xMin, b.xMax, b.yMin, b.yMax, b.zMin, b.zMax});
+   while (const std::optional<std::string> answer =
+             Next({"box", "Set bounding box", message, initial, {}}))
+   {
+      const auto result = Varnex::ReadBoundingBox(Words<6>(*answer));
+      if (const auto* box = std::get_if<Varnex::FractionalBox>(&result))
+         return *box;
+      const auto& refusal = std::get<Varnex::InputRefusal>(result);
+      ShowMessage(parent, refusal.message, refusal.caption, Icon::Error);
+   }
+   return std::nullopt;
+}
+
+std::optional<std::array<float, 3>> ScriptedDialogs::GetPosition(wxWindow* parent,
+                                                                const std::string& message,
+                                                                const std::array<float, 3>& p)
+{
+   const std::string initial = Joined({p[0], p[1], p[2]});
+   while (const std::optional<std::string> answer =
+             Next({"position", "Set position", message, initial, {}}))
+   {
+      const auto result = Varnex::ReadPosition(Words<3>(*answer));
+      if (const auto* xyz = std::get_if<std::array<float, 3>>(&result))
+         return *xyz;
+      const auto& refusal = std::get<Varnex::InputRefusal>(result);
+      ShowMessage(parent, refusal.message, refusal.caption, Icon::Error);
+   }
+   return std::nullopt;
 }
 
 ScriptedDialogsScope::ScriptedDialogsScope()

@@ -20,7 +20,8 @@ class ScriptedDialogs final : public Varnex::Dialogs
 public:
    struct Shown
    {
-      std::string kind; // "text", "choice", "open", "save", "colour", "message", "busy"
+      std::string kind; // "text", "choice", "open", "save", "colour", "message", "busy",
+                        // "yesno", "box", "position"
       std::string caption;
       std::string message;
       std::string initial; // the default text or file pattern
@@ -49,6 +50,14 @@ public:
                     Icon icon) override;
    // Recorded when shown; the notice shows nothing.
    std::unique_ptr<BusyNotice> ShowBusy(wxWindow*, const std::string& message) override;
+   // Answered "yes" or anything else (No); Cancel is No.
+   bool AskYesNo(wxWindow*, const std::string& message, const std::string& caption) override;
+   // Answered with the six (three) texts of the fields, separated by blanks; a refused answer
+   // shows its message and the next answer is taken, as the dialog stays open.
+   std::optional<Varnex::FractionalBox> GetBoundingBox(wxWindow*, const std::string& message,
+                                                       const Varnex::FractionalBox& initial) override;
+   std::optional<std::array<float, 3>> GetPosition(wxWindow*, const std::string& message,
+                                                   const std::array<float, 3>& initial) override;
 
 private:
    std::optional<std::string> Next(Shown shown);
