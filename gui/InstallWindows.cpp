@@ -6,6 +6,8 @@
 #include "gui/WXRefinableObj.h"
 #include "gui/WXRegistry.h"
 #include "gui/WXScrolledPage.h"
+#include "gui/objects/DiffractionWindows.h"
+#include "gui/objects/WXTextureMarchDollase.h"
 
 namespace Varnex
 {
@@ -50,7 +52,11 @@ void InstallWindowFactories()
 {
    WindowFactories& f = gWindowFactories;
    f.refinableObj = [](ModelWindow* parent, RefinableObj& obj) -> ModelWindow*
-   { return MakeGenericWindow(ToWxWindow(parent), obj); };
+   {
+      if (ModelWindow* window = MakeDiffractionWindow(ToWxWindow(parent), obj))
+         return window;
+      return MakeGenericWindow(ToWxWindow(parent), obj);
+   };
    f.refinablePar = [](ModelWindow* parent, const std::string& label, RefinablePar& par,
                        int width, bool hasRefineBox, bool hasLimitBox) -> ModelWindow*
    { return new WXFieldRefPar(ToWxWindow(parent), label, &par, width, hasRefineBox, hasLimitBox); };
@@ -61,7 +67,9 @@ void InstallWindowFactories()
    f.molBond = NoWindowYet<MolBond>;
    f.molBondAngle = NoWindowYet<MolBondAngle>;
    f.molDihedralAngle = NoWindowYet<MolDihedralAngle>;
-   f.texturePhase = NoWindowYet<TexturePhaseMarchDollase, TextureMarchDollase>;
+   f.texturePhase = [](ModelWindow* parent, TexturePhaseMarchDollase& phase,
+                       TextureMarchDollase& texture) -> ModelWindow*
+   { return new WXTexturePhaseMarchDollase(ToWxWindow(parent), &phase, &texture); };
    f.monteCarloObj = NoMonteCarloWindowYet;
 
    f.crystalRegistry = MakeRegistryWindow<Crystal>;

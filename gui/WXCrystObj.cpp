@@ -72,6 +72,12 @@ void WXCrystObj::AddChild(WXCrystObjBasic* child, bool inList)
    mChildren.Add(child);
 }
 
+void WXCrystObj::AddChildToList(WXCrystObjBasic* child)
+{
+   const GuiCacheLock lock(GuiCacheMutex());
+   mChildren.Add(child);
+}
+
 void WXCrystObj::ForgetChild(WXCrystObjBasic* child)
 {
    const GuiCacheLock lock(GuiCacheMutex());

@@ -36,6 +36,8 @@ public:
    // Puts a child into the column and into the child list (shown, since the window never
    // collapses).
    void AddChild(WXCrystObjBasic* child, bool inList = true);
+   // Lists a child that a derived window put into a row of its own in the column.
+   void AddChildToList(WXCrystObjBasic* child);
    // Takes a child out of the list (its destructor does this for it).
    void ForgetChild(WXCrystObjBasic* child);
    const WXCrystObjBasicList& GetChildren() const { return mChildren; }

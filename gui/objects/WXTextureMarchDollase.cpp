@@ -1,0 +1,87 @@
+#include "gui/objects/WXTextureMarchDollase.h"
+
+#include <wx/sizer.h>
+
+#include "diffraction/TextureMarchDollase.h"
+#include "gui/WXFieldRefPar.h"
+#include "gui/WindowIds.h"
+
+namespace Varnex
+{
+
+namespace
+{
+const WindowIdCounter kIdAddPhase;
+}
+
+int WXTextureMarchDollase::GetAddPhaseId()
+{
+   return kIdAddPhase.GetId();
+}
+
+WXTextureMarchDollase::WXTextureMarchDollase(wxWindow* parent, TextureMarchDollase* texture)
+    : WXRefinableObj(parent, texture), mpTexture(texture)
+{
+   GetMenuBar().AddMenu("Phases", kIdMenuFile);
+   GetMenuBar().AddMenuItem(kIdMenuFile, kIdAddPhase.GetId(), "Add Phase");
+   if (auto* list = dynamic_cast<WXCrystObjBasic*>(texture->GetPhaseRegistry().WXCreate(this)))
+      AddChild(list);
+   Bind(wxEVT_MENU, &WXTextureMarchDollase::OnAddPhase, this, kIdAddPhase.GetId());
+   Layout();
+}
+
+void WXTextureMarchDollase::OnAddPhase(wxCommandEvent&)
+{
+   mpTexture->AddPhase(0, 1, 1, 0, 0);
+}
+
+WXTexturePhaseMarchDollase::WXTexturePhaseMarchDollase(wxWindow* parent,
+                                                       TexturePhaseMarchDollase* phase,
+                                                       TextureMarchDollase* texture)
+    : WXCrystObjBasic(parent), mpSizer(new wxBoxSizer(wxHORIZONTAL)), mpPhase(phase)
+{
+   texture->Print();
+   const char* const labels[] = {"fraction", "March Coeff.", "H", "K", "L"};
+   const std::array<float*, 5> values = phase->GetParValues();
+   for (size_t i = 0; i < values.size(); ++i)
+   {
+      auto* field = new WXFieldRefPar(this, labels[i], texture->GetPar(values[i]), 50, true, true);
+      mpSizer->Add(field);
+      mList.Add(field);
+   }
+   SetSizer(mpSizer);
+   SyncFromModel();
+   RefreshControls();
+   Layout();
+}
+
+WXTexturePhaseMarchDollase::~WXTexturePhaseMarchDollase()
+{
+   if (mpPhase != nullptr)
+      mpPhase->WXDetach();
+}
+
+void WXTexturePhaseMarchDollase::Detach()
+{
+   const GuiCacheLock lock(GuiCacheMutex());
+   mpPhase = nullptr;
+}
+
+bool WXTexturePhaseMarchDollase::Layout()
+{
+   for (unsigned int i = 0; i < mList.GetNb(); ++i)
+   {
+      auto* field = mList.Get(i);
+      mpSizer->SetItemMinSize(field, field->GetSize());
+   }
+   mpSizer->Layout();
+   mpSizer->SetSizeHints(this);
+   wxWindow* parent = GetParent();
+   if (parent != nullptr && parent->GetSizer() != nullptr)
+      parent->GetSizer()->SetItemMinSize(this, GetSize());
+   if (parent != nullptr)
+      parent->Layout();
+   return wxPanel::Layout();
+}
+
+} // namespace Varnex
