@@ -84,6 +84,12 @@ int WXPowderPattern::GetId(Command command)
    return kIds.at(static_cast<size_t>(command)).GetId();
 }
 
+std::array<int, 5> WXPowderPattern::GetMenuIds()
+{
+   return {kIdMenuFile, kIdMenuParameters, kIdMenuComponents.GetId(), kIdMenuRadiation.GetId(),
+           kIdMenuPattern.GetId()};
+}
+
 WXPowderPattern::WXPowderPattern(wxWindow* parent, PowderPattern* pattern)
     : WXRefinableObj(parent, pattern), mpPattern(pattern)
 {
@@ -165,6 +171,13 @@ WXPowderPattern::~WXPowderPattern()
    }
 }
 
+void WXPowderPattern::PrepareIfUsable()
+{
+   // A new pattern has no 2theta range yet, from which its phases would draw reflections.
+   if (mpPattern->GetNbPoint() > 0)
+      mpPattern->Prepare();
+}
+
 void WXPowderPattern::ForgetGraph()
 {
    const std::lock_guard<std::mutex> lock(mGraphMutex);
@@ -185,7 +198,7 @@ void WXPowderPattern::SyncFromModel()
    // During a run the worker owns the model: the main thread shows what it last handed over.
    if (mpPattern != nullptr && !(isMain && mpPattern->IsBeingRefined()))
    {
-      mpPattern->Prepare();
+      PrepareIfUsable();
       const float chi2 = mpPattern->GetChi2();
       const unsigned int n = mpPattern->GetNbPoint();
       {
@@ -353,7 +366,7 @@ void WXPowderPattern::AddComponent(bool crystalline)
       component = new PowderPatternBackground;
    mpPattern->AddPowderPatternComponent(*component);
    if (GetGraph() != nullptr)
-      mpPattern->Prepare();
+      PrepareIfUsable();
    Layout();
 }
 
@@ -362,7 +375,7 @@ void WXPowderPattern::ShowGraph()
    if (GetGraph() != nullptr)
       return;
    ValidatePendingInput();
-   mpPattern->Prepare();
+   PrepareIfUsable();
    auto* frame = new wxFrame(this, wxID_ANY, mpPattern->GetName(), wxDefaultPosition,
                              wxSize(500, 300));
    auto* graph = new WXPowderPatternGraph(frame, this);

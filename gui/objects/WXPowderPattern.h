@@ -1,6 +1,7 @@
 #ifndef VARNEX_GUI_OBJECTS_WXPOWDERPATTERN_H
 #define VARNEX_GUI_OBJECTS_WXPOWDERPATTERN_H
 
+#include <array>
 #include <mutex>
 #include <string>
 
@@ -57,6 +58,8 @@ public:
       ExcludedRegion = TubeFirst + 10,
    };
    static int GetId(Command command);
+   // The ids of the menus "Data", "Parameters", "Components", "Radiation" and "Pattern".
+   static std::array<int, 5> GetMenuIds();
 
 private:
    void OnCommand(wxCommandEvent& event);
@@ -67,6 +70,7 @@ private:
    void ShowGraph();
    void AddExcludedRegion();
    void SetRadiation(Command command);
+   void PrepareIfUsable();
 
    PowderPattern* mpPattern;
    WXCrystObjBasic* mpComponentList = nullptr;
