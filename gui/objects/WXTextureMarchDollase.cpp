@@ -69,6 +69,11 @@ void WXTexturePhaseMarchDollase::Detach()
 
 bool WXTexturePhaseMarchDollase::Layout()
 {
+   // Fitting resizes the row, and the toolkit lays a resized window out again: that nested
+   // call only arranges the row.
+   if (mIsLayingOut)
+      return wxPanel::Layout();
+   mIsLayingOut = true;
    for (unsigned int i = 0; i < mList.GetNb(); ++i)
    {
       auto* field = mList.Get(i);
@@ -81,7 +86,9 @@ bool WXTexturePhaseMarchDollase::Layout()
       parent->GetSizer()->SetItemMinSize(this, GetSize());
    if (parent != nullptr)
       parent->Layout();
-   return wxPanel::Layout();
+   const bool done = wxPanel::Layout();
+   mIsLayingOut = false;
+   return done;
 }
 
 } // namespace Varnex

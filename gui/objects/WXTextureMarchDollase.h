@@ -43,6 +43,7 @@ private:
    wxBoxSizer* mpSizer;
    WXCrystObjBasicList mList;
    TexturePhaseMarchDollase* mpPhase;
+   bool mIsLayingOut = false;
 };
 
 } // namespace Varnex
