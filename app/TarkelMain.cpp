@@ -31,7 +31,7 @@ void RandomizeEveryOptimizer()
       gAllOptimizationObjs.GetObject(i).RandomStart();
 }
 
-int RunRoads(int argc, const char* const* argv)
+int RunRoads(int argc, const char* const* argv, InteractiveRoad interactive)
 {
    std::setlocale(LC_NUMERIC, "C");
    CommandLineSettings settings;
@@ -48,10 +48,7 @@ int RunRoads(int argc, const char* const* argv)
    if (settings.mRandomize)
       RandomizeEveryOptimizer();
    if (settings.mUseGui)
-   {
-      std::cout << "Tarkel: this build has no graphical interface; use --nogui" << std::endl;
-      return kExitNoInterface;
-   }
+      return interactive(settings, argc > 0 ? argv[0] : "tarkel");
    return RunBatch(settings.mNbTrial, settings.mSilent, settings.mFinalCost,
                    settings.mOutputFile.c_str());
 }
@@ -81,11 +78,11 @@ int RunBatch(long nbTrial, bool silent, float finalCost, const char* outputFile)
    return kExitSuccess;
 }
 
-int TarkelMain(int argc, const char* const* argv)
+int TarkelMain(int argc, const char* const* argv, InteractiveRoad interactive)
 {
    try
    {
-      const int code = RunRoads(argc, argv);
+      const int code = RunRoads(argc, argv, interactive);
       DeleteEnvironment();
       return code;
    }

@@ -10,12 +10,18 @@ enum TarkelExitCode
    kExitSuccess = 0,
    kExitUsage = 1,
    kExitFailure = 2,    // a load, a save or an optimisation failed
-   kExitNoInterface = 3 // the interactive road was asked for but this build has no windows
+   kExitNoDisplay = 3 // the interactive road was asked for but there is no display
 };
+
+struct CommandLineSettings;
+
+// The interactive road: the windows, once the command line has been read and the "-i" files
+// loaded; returns the exit code.
+using InteractiveRoad = int (*)(const CommandLineSettings& settings, const char* programName);
 
 // The whole program: reads the command line, loads the "-i" files, then takes the batch road
 // (runs every optimisation object and saves everything) or the interactive one.
-int TarkelMain(int argc, const char* const* argv);
+int TarkelMain(int argc, const char* const* argv, InteractiveRoad interactive);
 
 // Runs every optimisation object five times on one shared trial count, then saves everything.
 int RunBatch(long nbTrial, bool silent, float finalCost, const char* outputFile);

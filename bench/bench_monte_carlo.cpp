@@ -1,9 +1,6 @@
 // The Monte-Carlo optimiser's own cost per trial (moves, bookkeeping, saved sets, acceptance),
 // measured on an object whose log-likelihood costs next to nothing, and the number of heap
 // allocations a trial makes once the run has started.
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -11,31 +8,7 @@
 #include "core/Random.h"
 #include "core/RefinableObj.h"
 #include "optim/MonteCarloObj.h"
-
-namespace
-{
-std::atomic<long> gNbAllocation{0};
-} // namespace
-
-// Replacement allocation functions that count; GCC takes their free() for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-   ++gNbAllocation;
-   if (void* p = std::malloc(size == 0 ? 1 : size))
-      return p;
-   throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-   std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-   std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "support/AllocationCounter.h"
 
 namespace
 {
@@ -71,9 +44,9 @@ private:
 
 long CountAllocations(MonteCarloObj& opt, long nbTrial)
 {
-   const long before = gNbAllocation;
+   const long before = VarnexTest::NbAllocation();
    opt.RunSearch(nbTrial, true, 0);
-   return gNbAllocation - before;
+   return VarnexTest::NbAllocation() - before;
 }
 
 void BM_MonteCarloTrial(benchmark::State& state)

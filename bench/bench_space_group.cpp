@@ -2,37 +2,11 @@
 // "allocs" counter must stay at 1 (the returned matrix).
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <iostream>
-#include <new>
 #include <sstream>
 
 #include "crystal/SpaceGroup.h"
-
-namespace
-{
-long gNbAllocation = 0;
-} // namespace
-
-// The replacements pair malloc with free; GCC cannot see that through inlined new-expressions.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
-{
-   ++gNbAllocation;
-   if (void* p = std::malloc(size ? size : 1))
-      return p;
-   throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-   std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-   std::free(p);
-}
-#pragma GCC diagnostic pop
+#include "support/AllocationCounter.h"
 
 namespace
 {
@@ -58,7 +32,7 @@ void BM_GetSymmetricPositions(benchmark::State& state)
    state.SetLabel(std::string(kSymbols[state.range(0)]) +
                   (noIdentical ? " no duplicates" : " all positions"));
    float x = 0.087f;
-   const long before = gNbAllocation;
+   const long before = VarnexTest::NbAllocation();
    for (auto _ : state)
    {
       CrystMatrix<float> pos =
@@ -66,8 +40,9 @@ void BM_GetSymmetricPositions(benchmark::State& state)
       benchmark::DoNotOptimize(pos.GetData());
       x += 1e-7f;
    }
-   state.counters["allocs"] = benchmark::Counter(static_cast<double>(gNbAllocation - before),
-                                                 benchmark::Counter::kAvgIterations);
+   state.counters["allocs"] =
+       benchmark::Counter(static_cast<double>(VarnexTest::NbAllocation() - before),
+                          benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_GetSymmetricPositions)->ArgsProduct({{0, 1}, {0, 1}});
 

@@ -4,9 +4,11 @@
 // program, so that scripts can ask it for single figures:
 //   bench_trial [--trials N]              every case (files generated in a temporary folder)
 //   bench_trial generate DIR              writes the cases' environment files into DIR
-//   bench_trial accepted-costs CASE N SEED    trial, world, kind, cost and free parameters of
-//                                         every accepted trial of a seeded run (for before/after
-//                                         comparisons of the results)
+//   bench_trial accepted-costs CASE|FILE N SEED [annealing|restarts]
+//                                         trial, world, kind, cost and free parameters of every
+//                                         accepted trial of a seeded run (for before/after
+//                                         comparisons of the results); FILE an environment file
+//                                         such as an example, the variant other settings
 //   bench_trial trials CASE N             that case's trials alone (for a profiler)
 //   bench_trial sf-dump CASE FILE         writes the crystal and reflection list of CASE as text
 //                                         and prints its structure-factor updates per second
@@ -42,6 +44,7 @@
 #include "molecule/MolGeometry.h"
 #include "molecule/Molecule.h"
 #include "optim/MonteCarloObj.h"
+#include "optim/MonteCarloSchedules.h"
 #include "optim/OptimizationHistory.h"
 #include "xml/EnvironmentFile.h"
 
@@ -368,26 +371,75 @@ int TrialsOnly(char id, long nbTrial)
    return 0;
 }
 
-int AcceptedCosts(char id, long nbTrial, int seed)
+// Settings that take the run through more of the optimiser's roads than a file's own: simulated
+// annealing with its restarts, or parallel tempering with its returns to the best configuration
+// and random restarts.
+void UseVariant(MonteCarloObj& optimizer, const std::string& variant, long nbTrial)
+{
+   if (variant.empty())
+      return;
+   if (variant != "annealing" && variant != "restarts")
+      throw std::runtime_error("unknown variant " + variant);
+   // Parallel tempering looks at its trials since the best one every 3000 trials: with 1 it
+   // returns to the best twice, then restarts at random, again and again.
+   const bool tempering = variant == "restarts";
+   optimizer.UseAnnealing(ANNEALING_SMART, optimizer.GetTemperatureMax(),
+                          optimizer.GetTemperatureMin(), ANNEALING_EXPONENTIAL,
+                          optimizer.GetAmplitudeMax(), optimizer.GetAmplitudeMin(), nbTrial / 3, 0,
+                          tempering ? 1 : nbTrial / 10);
+   if (tempering)
+      optimizer.GetAlgorithmOption().SetChoice(ALGORITHM_TEMPERING);
+}
+
+// Runs the optimiser seeded in dir and prints its history of accepted trials.
+void PrintAcceptedCosts(MonteCarloObj& optimizer, const std::filesystem::path& dir, long nbTrial,
+                        int seed, const std::string& variant)
+{
+   UseVariant(optimizer, variant, nbTrial);
+   optimizer.SetName("accepted");
+   optimizer.GetHistoryOption().SetChoice(HISTORY_ACCEPTED);
+   std::filesystem::current_path(dir);
+   SeedRandom(seed);
+   {
+      QuietCout quiet;
+      long n = nbTrial;
+      optimizer.RunSearch(n, true, 0);
+   }
+   std::ifstream is(optimizer.GetHistoryFileName());
+   std::cout << is.rdbuf();
+   std::filesystem::current_path(std::filesystem::temp_directory_path());
+}
+
+int AcceptedCosts(char id, long nbTrial, int seed, const std::string& variant)
 {
    const std::filesystem::path dir = DefaultDir();
    Generate(dir);
    {
       LoadedCase c(dir, id);
-      const std::filesystem::path history = dir / "history.out";
-      c.optimizer->SetName("accepted");
-      c.optimizer->GetHistoryOption().SetChoice(HISTORY_ACCEPTED);
-      std::filesystem::current_path(dir);
-      SeedRandom(seed);
-      {
-         QuietCout quiet;
-         long n = nbTrial;
-         c.optimizer->RunSearch(n, true, 0);
-      }
-      std::ifstream is(c.optimizer->GetHistoryFileName());
-      std::cout << is.rdbuf();
+      PrintAcceptedCosts(*c.optimizer, dir, nbTrial, seed, variant);
    }
-   std::filesystem::current_path(std::filesystem::temp_directory_path());
+   std::filesystem::remove_all(dir);
+   return 0;
+}
+
+// The same for the last optimiser of an environment file (the examples).
+int AcceptedCostsOfFile(const std::string& fileName, long nbTrial, int seed,
+                        const std::string& variant)
+{
+   const std::filesystem::path path = std::filesystem::absolute(fileName);
+   const std::filesystem::path dir = DefaultDir();
+   std::filesystem::create_directories(dir);
+   {
+      QuietCout quiet;
+      const XMLLoadResult result = XMLCrystFileLoadAll(path.string());
+      if (!result.IsOk() || gAllOptimizationObjs.GetNb() == 0)
+         throw std::runtime_error("cannot load " + fileName + ": " + result.GetMessage());
+   }
+   auto* optimizer = dynamic_cast<MonteCarloObj*>(
+       &gAllOptimizationObjs.GetObject(gAllOptimizationObjs.GetNb() - 1));
+   if (optimizer == nullptr)
+      throw std::runtime_error(fileName + " holds no Monte-Carlo optimiser");
+   PrintAcceptedCosts(*optimizer, dir, nbTrial, seed, variant);
    std::filesystem::remove_all(dir);
    return 0;
 }
@@ -426,7 +478,8 @@ int StructFactorDump(char id, const std::string& fileName)
 
 int Usage()
 {
-   std::cerr << "usage: bench_trial [--trials N] | generate DIR | accepted-costs CASE N SEED | "
+   std::cerr << "usage: bench_trial [--trials N] | generate DIR | "
+                "accepted-costs CASE|FILE N SEED [annealing|restarts] | "
                 "trials CASE N | sf-dump CASE FILE\n";
    return 2;
 }
@@ -452,8 +505,13 @@ int main(int argc, char** argv)
          Generate(args[1]);
          return 0;
       }
-      if (args.size() == 4 && args[0] == "accepted-costs" && IsCase(args[1]))
-         return AcceptedCosts(args[1][0], std::stol(args[2]), std::stoi(args[3]));
+      if ((args.size() == 4 || args.size() == 5) && args[0] == "accepted-costs")
+      {
+         const std::string variant = args.size() == 5 ? args[4] : "";
+         if (IsCase(args[1]))
+            return AcceptedCosts(args[1][0], std::stol(args[2]), std::stoi(args[3]), variant);
+         return AcceptedCostsOfFile(args[1], std::stol(args[2]), std::stoi(args[3]), variant);
+      }
       if (args.size() == 3 && args[0] == "trials" && IsCase(args[1]))
          return TrialsOnly(args[1][0], std::stol(args[2]));
       if (args.size() == 3 && args[0] == "sf-dump" && IsCase(args[1]))

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
+#include "core/StructFactorKernels.h"
 #include "crystal/ScatteringComponent.h"
 #include "crystal/ZScatterer.h"
-#include "diffraction/StructFactorKernels.h"
 
 namespace Varnex
 {

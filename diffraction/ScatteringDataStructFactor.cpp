@@ -7,13 +7,13 @@
 #include <cmath>
 #include <iostream>
 
+#include "core/StructFactorKernels.h"
 #include "core/VarnexException.h"
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPower.h"
 #include "crystal/SpaceGroup.h"
 #include "diffraction/Radiation.h"
 #include "diffraction/ScatteringData.h"
-#include "diffraction/StructFactorKernels.h"
 
 namespace Varnex
 {

@@ -86,6 +86,8 @@ void WXCrystObj::ForgetChild(WXCrystObjBasic* child)
 
 void WXCrystObj::FitToChildren()
 {
+   // First, so that fields shown or hidden by the refresh are laid out as they will be.
+   RefreshControls();
    if (mpNameField != nullptr)
    {
       mpNameField->Layout();
@@ -100,7 +102,6 @@ void WXCrystObj::FitToChildren()
    mpSizer->Layout();
    mpTopSizer->Layout();
    mpTopSizer->Fit(this);
-   RefreshControls();
 }
 
 bool WXCrystObj::Layout()

@@ -42,6 +42,7 @@ public:
    void ForgetChild(WXCrystObjBasic* child);
    const WXCrystObjBasicList& GetChildren() const { return mChildren; }
    WXFieldName* GetNameField() const { return mpNameField; }
+   // Always true: the window never collapses.
    bool IsExpanded() const { return mIsExpanded; }
 
 protected:

@@ -13,6 +13,7 @@
 #include "core/RefObjOpt.h"
 #include "core/RefinablePar.h"
 #include "gui/Dialogs.h"
+#include "gui/WXCrystObj.h"
 #include "gui/NumberText.h"
 #include "gui/WindowIds.h"
 
@@ -111,6 +112,7 @@ void WXFieldRefPar::RefreshControls()
    const GuiCacheLock lock(GuiCacheMutex());
    if (!mNeedsRefresh)
       return;
+   const bool visibilityChanged = IsShown() != mCacheUsed;
    Show(mCacheUsed);
    WriteText(mpValueBox, FormatFieldValue(double(mCache)));
    if (mpRefineBox != nullptr)
@@ -118,6 +120,10 @@ void WXFieldRefPar::RefreshControls()
    if (mpLimitBox != nullptr)
       mpLimitBox->SetValue(mCacheLimited);
    mNeedsRefresh = false;
+   // A row that appears or goes changes the size of the windows around it.
+   if (visibilityChanged)
+      if (auto* owner = dynamic_cast<WXCrystObj*>(GetParent()))
+         owner->Layout();
 }
 
 void WXFieldRefPar::RevertValue()

@@ -32,6 +32,7 @@ public:
    virtual void OnUpdateUIEvent(wxUpdateUIEvent& event);
 
    WXCrystMenuBar& GetMenuBar() const { return *mpMenuBar; }
+   // Null once the object has gone.
    RefinableObj* GetObj() const { return mpObj; }
 
    // The generic commands; none commits the pending field first.

@@ -1,75 +1,25 @@
 #include "molecule/MolBond.h"
 
-#include <iostream>
-
+#include "core/WindowFactories.h"
 #include "core/XMLCrystTag.h"
-#include "molecule/MolAtom.h"
 #include "molecule/MolGeometry.h"
 #include "molecule/MolXMLAttributes.h"
 #include "molecule/Molecule.h"
 #include "molecule/RestraintCost.h"
-#include "core/WindowFactories.h"
 
 namespace Varnex
 {
 
 MolBond::MolBond(MolAtom& atom1, MolAtom& atom2, float length, float sigma, float delta,
                  Molecule& molecule, float bondOrder)
-    : mpAtom1(&atom1), mpAtom2(&atom2), mLength0(length), mDelta(delta), mSigma(sigma),
-      mBondOrder(bondOrder), mpMol(&molecule)
+    : MolRestraint("MolBond::MolBond():", {&atom1, &atom2}, length, sigma, delta, molecule),
+      mBondOrder(bondOrder)
 {
-   molecule.CheckOwnAtom("MolBond::MolBond():", atom1);
-   molecule.CheckOwnAtom("MolBond::MolBond():", atom2);
-   CheckRestraintSigma("MolBond::MolBond():", GetName(), sigma);
-}
-
-MolBond::~MolBond()
-{
-   if (mpWXPanel != nullptr)
-      mpWXPanel->Detach();
 }
 
 float MolBond::GetLogLikelihood() const
 {
-   return FlatBottomCost(ActualLength(), mLength0, mDelta, mSigma);
-}
-
-void MolBond::XMLOutput(std::ostream& os, int indent) const
-{
-   XMLWriteIndent(os, indent);
-   XMLCrystTag tag("Bond", false, true);
-   tag.AddAttribute("Atom1", mpAtom1->GetName());
-   tag.AddAttribute("Atom2", mpAtom2->GetName());
-   tag.AddAttribute("Length", MolXMLNumberText(mLength0));
-   tag.AddAttribute("Delta", MolXMLNumberText(mDelta));
-   tag.AddAttribute("Sigma", MolXMLNumberText(mSigma));
-   tag.AddAttribute("BondOrder", MolXMLNumberText(mBondOrder));
-   os << tag << std::endl;
-}
-
-void MolBond::XMLInput(std::istream&, const XMLCrystTag& tag)
-{
-   for (unsigned int i = 0; i < tag.GetNbAttribute(); ++i)
-   {
-      const std::string& attribute = tag.GetAttributeName(i);
-      const std::string& text = tag.GetAttributeValue(i);
-      if (attribute == "Atom1" || attribute == "Atom2")
-      {
-         MolAtom* atom = MolXMLFindAtom(*mpMol, "Bond", GetName(), attribute, text);
-         if (atom != nullptr)
-            (attribute == "Atom1" ? mpAtom1 : mpAtom2) = atom;
-      }
-      else if (attribute == "Length")
-         MolXMLParseFloat("Bond", GetName(), attribute, text, mLength0);
-      else if (attribute == "Delta")
-         MolXMLParseFloat("Bond", GetName(), attribute, text, mDelta);
-      else if (attribute == "Sigma")
-         MolXMLParseSigma("Bond", GetName(), text, false, mSigma);
-      else if (attribute == "BondOrder")
-         MolXMLParseFloat("Bond", GetName(), attribute, text, mBondOrder);
-   }
-   mpMol->GetBondListClock().Tick();
-   mpMol->GetRestraintValueClock().Tick();
+   return FlatBottomCost(ActualLength(), mIdeal, mDelta, mSigma);
 }
 
 ModelWindow* MolBond::WXCreate(ModelWindow* parent)
@@ -80,54 +30,27 @@ ModelWindow* MolBond::WXCreate(ModelWindow* parent)
    return mpWXPanel;
 }
 
-void MolBond::WXDestroy()
-{
-   ModelWindow* panel = mpWXPanel;
-   mpWXPanel = nullptr;
-   delete panel;
-}
-
-void MolBond::SetAtom1(MolAtom& atom)
-{
-   mpMol->CheckOwnAtom("MolBond::SetAtom1():", atom);
-   mpAtom1 = &atom;
-   mpMol->GetBondListClock().Tick();
-}
-
-void MolBond::SetAtom2(MolAtom& atom)
-{
-   mpMol->CheckOwnAtom("MolBond::SetAtom2():", atom);
-   mpAtom2 = &atom;
-   mpMol->GetBondListClock().Tick();
-}
-
 float MolBond::ActualLength() const
 {
-   return BondLength(*mpAtom1, *mpAtom2);
+   return BondLength(Atom(0), Atom(1));
 }
 
-void MolBond::SetIdealLength(float length)
+RefinableObjClock& MolBond::ListClock()
 {
-   mLength0 = length;
-   mpMol->GetRestraintValueClock().Tick();
+   return mpMol->GetBondListClock();
 }
 
-void MolBond::SetLengthDelta(float delta)
+void MolBond::XMLOutputMore(XMLCrystTag& tag) const
 {
-   mDelta = delta;
-   mpMol->GetRestraintValueClock().Tick();
+   tag.AddAttribute("BondOrder", MolXMLNumberText(mBondOrder));
 }
 
-void MolBond::SetLengthSigma(float sigma)
+bool MolBond::XMLInputMore(const std::string& attribute, const std::string& text)
 {
-   CheckRestraintSigma("MolBond::SetLengthSigma():", GetName(), sigma);
-   mSigma = sigma;
-   mpMol->GetRestraintValueClock().Tick();
-}
-
-std::string MolBond::GetName() const
-{
-   return mpAtom1->GetName() + "-" + mpAtom2->GetName();
+   if (attribute != "BondOrder")
+      return false;
+   MolXMLParseFloat("Bond", GetName(), attribute, text, mBondOrder);
+   return true;
 }
 
 } // namespace Varnex

@@ -1,11 +1,9 @@
 #ifndef VARNEX_MOLECULE_MOLBOND_H
 #define VARNEX_MOLECULE_MOLBOND_H
 
-#include <iosfwd>
 #include <string>
 
-#include "core/ModelWindow.h"
-#include "core/Restraint.h"
+#include "molecule/MolRestraint.h"
 
 namespace Varnex
 {
@@ -13,63 +11,45 @@ namespace Varnex
 class MolAtom;
 class MolBond;
 class Molecule;
-class XMLCrystTag;
 
 // A bond-length restraint between two atoms of one molecule, with a flat-bottomed cost: 0 within
-// ideal +- delta, else the square of the excess over sigma. Created and deleted only by its
-// molecule. Every setter tells the molecule, so that its cached cost and its connectivity
-// follow; atoms of another molecule and a zero sigma are refused with VarnexException.
-class MolBond : public Restraint
+// ideal +- delta, else the square of the excess over sigma.
+class MolBond : public MolRestraint
 {
 public:
    // Sigma comes before delta here, after it in the fields and in XML.
    MolBond(MolAtom& atom1, MolAtom& atom2, float length, float sigma, float delta,
            Molecule& molecule, float bondOrder = 1.f);
-   MolBond(const MolBond&) = delete;
-   MolBond& operator=(const MolBond&) = delete;
-   // Tells a remaining panel to stop calling back; does not delete it.
-   ~MolBond() override;
 
    float GetLogLikelihood() const override;
-   // The empty element "Bond" on its own line.
-   virtual void XMLOutput(std::ostream& os, int indent) const;
-   // Takes the attributes of the tag the parent read. An atom name the molecule does not have,
-   // a value that is no number and a zero sigma are reported and leave the field as it was.
-   virtual void XMLInput(std::istream& is, const XMLCrystTag& tag);
-   virtual ModelWindow* WXCreate(ModelWindow* parent);
-   ModelWindow* WXGet() const { return mpWXPanel; }
-   void WXDestroy();
-   void WXDetach() { mpWXPanel = nullptr; }
+   ModelWindow* WXCreate(ModelWindow* parent) override;
 
-   const MolAtom& GetAtom1() const { return *mpAtom1; }
-   const MolAtom& GetAtom2() const { return *mpAtom2; }
-   MolAtom& GetAtom1() { return *mpAtom1; }
-   MolAtom& GetAtom2() { return *mpAtom2; }
-   void SetAtom1(MolAtom& atom);
-   void SetAtom2(MolAtom& atom);
+   const MolAtom& GetAtom1() const { return Atom(0); }
+   const MolAtom& GetAtom2() const { return Atom(1); }
+   MolAtom& GetAtom1() { return Atom(0); }
+   MolAtom& GetAtom2() { return Atom(1); }
+   void SetAtom1(MolAtom& atom) { SetAtom(0, atom, "MolBond::SetAtom1():"); }
+   void SetAtom2(MolAtom& atom) { SetAtom(1, atom, "MolBond::SetAtom2():"); }
    float ActualLength() const;
-   float GetIdealLength() const { return mLength0; }
-   void SetIdealLength(float length);
+   float GetIdealLength() const { return mIdeal; }
+   void SetIdealLength(float length) { SetIdeal(length); }
    float GetLengthDelta() const { return mDelta; }
-   void SetLengthDelta(float delta);
+   void SetLengthDelta(float delta) { SetDelta(delta); }
    float GetLengthSigma() const { return mSigma; }
-   void SetLengthSigma(float sigma);
+   void SetLengthSigma(float sigma) { SetSigma(sigma, "MolBond::SetLengthSigma():"); }
    float GetBondOrder() const { return mBondOrder; }
    void SetBondOrder(float order) { mBondOrder = order; }
-   // "C1-O2".
-   std::string GetName() const;
-   const Molecule& GetMolecule() const { return *mpMol; }
-   Molecule& GetMolecule() { return *mpMol; }
 
 private:
-   MolAtom* mpAtom1;
-   MolAtom* mpAtom2;
-   float mLength0;
-   float mDelta;
-   float mSigma;
+   // The element "Bond", with the bond order after the sigma.
+   const char* XMLElementName() const override { return "Bond"; }
+   const char* XMLValueName() const override { return "Length"; }
+   bool IsAngle() const override { return false; }
+   RefinableObjClock& ListClock() override;
+   void XMLOutputMore(XMLCrystTag& tag) const override;
+   bool XMLInputMore(const std::string& attribute, const std::string& text) override;
+
    float mBondOrder;
-   Molecule* mpMol;
-   ModelWindow* mpWXPanel = nullptr;
 };
 
 } // namespace Varnex

@@ -1,12 +1,7 @@
 #ifndef VARNEX_MOLECULE_MOLBONDANGLE_H
 #define VARNEX_MOLECULE_MOLBONDANGLE_H
 
-#include <iosfwd>
-#include <string>
-#include <vector>
-
-#include "core/ModelWindow.h"
-#include "core/Restraint.h"
+#include "molecule/MolRestraint.h"
 
 namespace Varnex
 {
@@ -14,63 +9,41 @@ namespace Varnex
 class MolAtom;
 class MolBondAngle;
 class Molecule;
-class XMLCrystTag;
 
 // A restraint on the angle at an apex atom between two others (radians), with the same
-// flat-bottomed cost as a bond. Created and deleted only by its molecule; every setter tells the
-// molecule so that its cached cost follows; atoms of another molecule and a zero sigma are
-// refused with VarnexException.
-class MolBondAngle : public Restraint
+// flat-bottomed cost as a bond. Its name is "C1-C2-C3", the apex in the middle.
+class MolBondAngle : public MolRestraint
 {
 public:
    MolBondAngle(MolAtom& atom1, MolAtom& apex, MolAtom& atom3, float angle, float sigma,
                 float delta, Molecule& molecule);
-   MolBondAngle(const MolBondAngle&) = delete;
-   MolBondAngle& operator=(const MolBondAngle&) = delete;
-   // Tells a remaining panel to stop calling back; does not delete it.
-   ~MolBondAngle() override;
 
    float GetLogLikelihood() const override;
-   // The empty element "BondAngle" on its own line, angles in degrees.
-   virtual void XMLOutput(std::ostream& os, int indent) const;
-   // Takes the attributes of the tag the parent read. An atom name the molecule does not have,
-   // a value that is no number and a zero sigma are reported and leave the field as it was.
-   virtual void XMLInput(std::istream& is, const XMLCrystTag& tag);
-   virtual ModelWindow* WXCreate(ModelWindow* parent);
-   ModelWindow* WXGet() const { return mpWXPanel; }
-   void WXDestroy();
-   void WXDetach() { mpWXPanel = nullptr; }
+   ModelWindow* WXCreate(ModelWindow* parent) override;
 
-   const MolAtom& GetAtom1() const { return *mvpAtom[0]; }
-   const MolAtom& GetAtom2() const { return *mvpAtom[1]; }
-   const MolAtom& GetAtom3() const { return *mvpAtom[2]; }
-   MolAtom& GetAtom1() { return *mvpAtom[0]; }
-   MolAtom& GetAtom2() { return *mvpAtom[1]; }
-   MolAtom& GetAtom3() { return *mvpAtom[2]; }
-   void SetAtom1(MolAtom& atom);
-   void SetAtom2(MolAtom& atom);
-   void SetAtom3(MolAtom& atom);
+   const MolAtom& GetAtom1() const { return Atom(0); }
+   const MolAtom& GetAtom2() const { return Atom(1); }
+   const MolAtom& GetAtom3() const { return Atom(2); }
+   MolAtom& GetAtom1() { return Atom(0); }
+   MolAtom& GetAtom2() { return Atom(1); }
+   MolAtom& GetAtom3() { return Atom(2); }
+   void SetAtom1(MolAtom& atom) { SetAtom(0, atom, "MolBondAngle::SetAtom1():"); }
+   void SetAtom2(MolAtom& atom) { SetAtom(1, atom, "MolBondAngle::SetAtom2():"); }
+   void SetAtom3(MolAtom& atom) { SetAtom(2, atom, "MolBondAngle::SetAtom3():"); }
    float ActualAngle() const;
-   float GetIdealAngle() const { return mAngle0; }
-   void SetIdealAngle(float angle);
+   float GetIdealAngle() const { return mIdeal; }
+   void SetIdealAngle(float angle) { SetIdeal(angle); }
    float GetAngleDelta() const { return mDelta; }
-   void SetAngleDelta(float delta);
+   void SetAngleDelta(float delta) { SetDelta(delta); }
    float GetAngleSigma() const { return mSigma; }
-   void SetAngleSigma(float sigma);
-   // "C1-C2-C3", the apex in the middle.
-   std::string GetName() const;
-   const Molecule& GetMolecule() const { return *mpMol; }
-   Molecule& GetMolecule() { return *mpMol; }
+   void SetAngleSigma(float sigma) { SetSigma(sigma, "MolBondAngle::SetAngleSigma():"); }
 
 private:
-   void SetAtom(int i, MolAtom& atom, const char* where);
-
-   std::vector<MolAtom*> mvpAtom;
-   float mAngle0;
-   float mDelta;
-   float mSigma;
-   Molecule* mpMol;
-   ModelWindow* mpWXPanel = nullptr;
+   // The element "BondAngle", angles in degrees.
+   const char* XMLElementName() const override { return "BondAngle"; }
+   const char* XMLValueName() const override { return "Angle"; }
+   bool IsAngle() const override { return true; }
+   RefinableObjClock& ListClock() override;
 };
 
 } // namespace Varnex

@@ -6,7 +6,7 @@
 namespace Varnex
 {
 
-bool IsBestConfigSaveDue(int choice, double elapsedSeconds, double lastSave, int kind)
+bool IsBestConfigSaveDue(int choice, double elapsedSeconds, double lastSave, TrialOutcome outcome)
 {
    switch (choice)
    {
@@ -17,7 +17,7 @@ bool IsBestConfigSaveDue(int choice, double elapsedSeconds, double lastSave, int
    case SAVE_EVERY_10MN:
       return elapsedSeconds - lastSave > 600;
    case SAVE_EVERY_NEW_BEST:
-      return kind == 2;
+      return outcome == TrialOutcome::NewBest;
    default:
       return false;
    }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "optim/TrialOutcome.h"
+
 namespace Varnex
 {
 
@@ -16,9 +18,9 @@ enum BestConfigSaveChoice
    SAVE_EVERY_NEW_BEST = 4
 };
 
-// Whether a trial of that acceptance kind (2 = new best), at that many seconds into the run,
-// calls for a save when the previous one was made at lastSave.
-bool IsBestConfigSaveDue(int choice, double elapsedSeconds, double lastSave, int kind);
+// Whether a trial with that outcome, at that many seconds into the run, calls for a save when
+// the previous one was made at lastSave.
+bool IsBestConfigSaveDue(int choice, double elapsedSeconds, double lastSave, TrialOutcome outcome);
 
 // The name with path separators and ".." replaced, so that it can only name a file in the
 // working directory.

@@ -7,16 +7,13 @@
 #include "core/Chronometer.h"
 #include "optim/OptimizationHistory.h"
 #include "optim/OptimizationObj.h"
+#include "optim/RunProgress.h"
+#include "optim/TrialOutcome.h"
 
 namespace Varnex
 {
 
-// Choices of the "Algorithm" option.
-enum GlobalOptimAlgorithm
-{
-   ALGORITHM_ANNEALING = 0,
-   ALGORITHM_TEMPERING = 1
-};
+class RestartBest;
 
 // The Monte-Carlo optimiser: simulated annealing or parallel tempering over the free parameters
 // of the objects it holds, minimising their summed log-likelihood.
@@ -77,11 +74,17 @@ public:
    void SetElapsedSecondsSourceForTests(std::function<double()> source);
 
 private:
+   friend class AnnealingRun;
+   friend class TemperingRun;
+
    // Parallel tempering, Smart temperatures, Exponential amplitudes.
    void InitDefaultOptions();
    // nbTrialMax: the caller's trial count when the run started; nbTrial is decremented per trial.
-   void RunSimulatedAnnealing(long& nbTrial, long nbTrialMax, bool silent, float goal);
-   void RunParallelTempering(long& nbTrial, long nbTrialMax, bool silent, float goal);
+   void RunSimulatedAnnealing(long& nbTrial, long nbTrialMax, const RunObservers& observers,
+                              float goal);
+   // silent: the parameters' gene groups are not listed.
+   void RunParallelTempering(long& nbTrial, long nbTrialMax, const RunObservers& observers,
+                             bool silent, float goal);
    // Everything between the start steps and the end steps of a run.
    void RunFromStart(long& nbTrial, bool silent, float goal);
    // Clears the flags, closes the history and ends the optimisation of every object; also when
@@ -90,14 +93,22 @@ private:
    // Temperatures and amplitudes must be > 0 with minimum <= maximum.
    void CheckLimits() const;
    double ElapsedSeconds() const;
-   // The history line of this trial, when the history option asks for its kind.
-   void RecordTrial(int kind, unsigned long world);
+   // The trial step of both algorithms: a move, its cost and the Metropolis test against
+   // currentCost at the current temperature. An accepted configuration goes to acceptedSet and
+   // becomes currentCost, a new best also to the best set; a rejected one is undone from the
+   // last set. The trial gets its history line, under that world.
+   TrialOutcome MakeTrial(float& currentCost, unsigned long acceptedSet, unsigned long world);
+   // The history line of this trial, when the history option asks for its outcome.
+   void RecordTrial(TrialOutcome outcome, unsigned long world);
    // Saves the environment when the "Save Best Config Regularly" choice says so; afterwards the
    // objects hold the configuration of restoreSetId again (unless the trial was a new best).
-   void SaveBestConfigIfDue(int kind, unsigned long restoreSetId);
+   void SaveBestConfigIfDue(TrialOutcome outcome, unsigned long restoreSetId);
+   // At the end of a run: the best configuration of all its starts, and its cost.
+   void RestoreBestOfAllStarts(const RestartBest& restartBest);
 
    RefObjOpt mGlobalOptimType;
-   float mCurrentCost = -1.f;
+   // Read by the window's thread during a run.
+   std::atomic<float> mCurrentCost{-1.f};
    RefObjOpt mSaveTrackedData;
    std::string mHistoryFileName = "GlobalOptim_history.out";
    long mLastParSetIndex = -1;

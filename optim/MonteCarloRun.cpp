@@ -6,8 +6,10 @@
 #include "core/SaveAll.h"
 #include "core/VarnexException.h"
 #include "optim/BestConfigSave.h"
+#include "optim/ConsoleRunObserver.h"
 #include "optim/MonteCarloObj.h"
 #include "optim/MonteCarloRunOutput.h"
+#include "optim/WindowRunObserver.h"
 
 namespace Varnex
 {
@@ -101,13 +103,19 @@ void MonteCarloObj::RunFromStart(long& nbTrial, bool silent, float goal)
    mDynamicObjWeight.clear();
    mLastSaveTime = 0;
    mSaveFailureReported = false;
+   ConsoleRunObserver console(*this);
+   WindowRunObserver windows(*this);
+   RunObservers observers;
+   if (!silent)
+      observers.Add(console);
+   observers.Add(windows);
    switch (mGlobalOptimType.GetChoice())
    {
    case ALGORITHM_ANNEALING:
-      RunSimulatedAnnealing(nbTrial, nbTrialMax, silent, goal);
+      RunSimulatedAnnealing(nbTrial, nbTrialMax, observers, goal);
       break;
    case ALGORITHM_TEMPERING:
-      RunParallelTempering(nbTrial, nbTrialMax, silent, goal);
+      RunParallelTempering(nbTrial, nbTrialMax, observers, silent, goal);
       break;
    default:
       break;
@@ -129,14 +137,14 @@ double MonteCarloObj::ElapsedSeconds() const
    return mElapsedSecondsSource ? mElapsedSecondsSource() : mChrono.GetElapsedSeconds();
 }
 
-void MonteCarloObj::RecordTrial(int kind, unsigned long world)
+void MonteCarloObj::RecordTrial(TrialOutcome outcome, unsigned long world)
 {
-   if (!mHistory.IsOpen() || !HistoryRecordsTrial(mSaveTrackedData.GetChoice(), kind))
+   if (!mHistory.IsOpen() || !HistoryRecordsTrial(mSaveTrackedData.GetChoice(), outcome))
       return;
-   mHistory.WriteLine(mTrialCounter, world, kind, OverallCost(), mRefParList);
+   mHistory.WriteLine(mTrialCounter, world, outcome, OverallCost(), mRefParList);
 }
 
-void MonteCarloObj::SaveBestConfigIfDue(int kind, unsigned long restoreSetId)
+void MonteCarloObj::SaveBestConfigIfDue(TrialOutcome outcome, unsigned long restoreSetId)
 {
    const int choice = mXMLAutoSave.GetChoice();
    if (choice == SAVE_NEVER)
@@ -144,12 +152,12 @@ void MonteCarloObj::SaveBestConfigIfDue(int kind, unsigned long restoreSetId)
    // Reading the clock every trial would cost more than the rest of the test.
    const bool timed = choice != SAVE_EVERY_NEW_BEST;
    const double elapsed = timed ? ElapsedSeconds() : 0;
-   if (!IsBestConfigSaveDue(choice, elapsed, mLastSaveTime, kind))
+   if (!IsBestConfigSaveDue(choice, elapsed, mLastSaveTime, outcome))
       return;
    if (timed)
       mLastSaveTime = std::floor(elapsed);
    const std::string timeText = LocalTimeText("%Y-%m-%d_%H-%M-%S");
-   if (kind != 2)
+   if (outcome != TrialOutcome::NewBest)
       mRefParList.RestoreParamSet(mBestParSetIndex);
    const std::string fileName = BestConfigFileName(mName, timeText, OverallCost());
    if (!XMLCrystFileSaveAll(fileName) && !mSaveFailureReported)
@@ -157,7 +165,7 @@ void MonteCarloObj::SaveBestConfigIfDue(int kind, unsigned long restoreSetId)
       mSaveFailureReported = true;
       gInformUserHook("Could not save the best configuration to file: " + fileName);
    }
-   if (kind != 2)
+   if (outcome != TrialOutcome::NewBest)
       mRefParList.RestoreParamSet(restoreSetId);
 }
 

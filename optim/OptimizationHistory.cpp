@@ -8,14 +8,14 @@
 namespace Varnex
 {
 
-bool HistoryRecordsTrial(int choice, int kind)
+bool HistoryRecordsTrial(int choice, TrialOutcome outcome)
 {
    switch (choice)
    {
    case HISTORY_NEW_BEST:
-      return kind == 2;
+      return outcome == TrialOutcome::NewBest;
    case HISTORY_ACCEPTED:
-      return kind == 1 || kind == 2;
+      return outcome != TrialOutcome::Rejected;
    case HISTORY_ALL:
       return true;
    default:
@@ -39,12 +39,12 @@ void OptimizationHistory::Open(const std::string& fileName, RefinableObj& parLis
    CheckStream();
 }
 
-void OptimizationHistory::WriteLine(long trial, unsigned long world, int kind, float cost,
-                                    RefinableObj& parList)
+void OptimizationHistory::WriteLine(long trial, unsigned long world, TrialOutcome outcome,
+                                    float cost, RefinableObj& parList)
 {
    if (!mIsOpen)
       return;
-   mFile << trial << " " << world << " " << kind << " " << cost << " ";
+   mFile << trial << " " << world << " " << static_cast<int>(outcome) << " " << cost << " ";
    for (long i = 0; i < parList.GetNbFreePar(); ++i)
       mFile << " " << parList.GetFreePar(i).GetDisplayValue();
    mFile << "\n";

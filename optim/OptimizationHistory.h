@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include "optim/TrialOutcome.h"
+
 namespace Varnex
 {
 
@@ -18,8 +20,8 @@ enum HistoryChoice
    HISTORY_ALL = 3
 };
 
-// Whether a trial of that acceptance kind (0 rejected, 1 accepted, 2 new best) gets a line.
-bool HistoryRecordsTrial(int choice, int kind);
+// Whether a trial with that outcome gets a line.
+bool HistoryRecordsTrial(int choice, TrialOutcome outcome);
 
 // The history file of a run: a header naming the free parameters of the gathered list, then one
 // line per recorded trial with their display values. A file that cannot be written is reported
@@ -30,7 +32,8 @@ public:
    // Replaces any earlier content.
    void Open(const std::string& fileName, RefinableObj& parList);
    bool IsOpen() const { return mIsOpen; }
-   void WriteLine(long trial, unsigned long world, int kind, float cost, RefinableObj& parList);
+   void WriteLine(long trial, unsigned long world, TrialOutcome outcome, float cost,
+                  RefinableObj& parList);
    void Close();
 
 private:

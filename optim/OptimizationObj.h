@@ -108,8 +108,9 @@ protected:
 
    RefinableObj mRefParList;
    std::string mName;
-   long mTrialCounter = 0;
-   float mBestCost = -1.f;
+   // Read by the window's thread during a run.
+   std::atomic<long> mTrialCounter{0};
+   std::atomic<float> mBestCost{-1.f};
    long mBestParSetIndex = -1;
    unsigned long mCurrentWorld = 0;
    std::map<unsigned long, std::map<const RefinableObj*, LogLikelihoodStats>> mLogLikelihoodStats;

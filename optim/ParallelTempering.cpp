@@ -1,13 +1,12 @@
 #include <array>
-#include <cmath>
 #include <iostream>
 #include <utility>
 
 #include "core/CrystVector.h"
 #include "optim/MetropolisRules.h"
 #include "optim/MonteCarloObj.h"
-#include "optim/MonteCarloRunOutput.h"
 #include "optim/MonteCarloSchedules.h"
+#include "optim/RestartBest.h"
 
 namespace Varnex
 {
@@ -26,232 +25,256 @@ constexpr long NB_ACCEPTED_SCALE = NB_TRIAL_PER_PROGRESS / NB_TRIAL_PER_WORLD_PE
 constexpr long NB_RETURN_TO_BEST_BEFORE_RESTART = 2;
 } // namespace
 
-void MonteCarloObj::RunParallelTempering(long& nbTrial, long nbTrialMax, bool silent, float goal)
+// A parallel-tempering run. A world's configuration lives in its saved set between its turns;
+// an exchange of two worlds swaps their sets.
+class TemperingRun
 {
-   if (!silent)
-      std::cout << "Starting Parallel Tempering Optimization" << std::endl;
-   const float startCost = OverallCost();
-   mCurrentCost = mBestCost = startCost;
-
-   // A world's configuration lives in its saved set between its turns; an exchange of two
-   // worlds swaps their sets.
-   std::array<float, NB_WORLD> worldCost;
-   std::array<float, NB_WORLD> worldTemperature;
-   std::array<float, NB_WORLD> worldAmplitude;
-   std::array<long, NB_WORLD> worldNbAccepted;
-   std::array<unsigned long, NB_WORLD> worldSet;
-   worldCost.fill(startCost);
-   worldNbAccepted.fill(0);
-   for (int w = 0; w < NB_WORLD; ++w)
+public:
+   TemperingRun(MonteCarloObj& opt, const RunObservers& observers, long& nbTrial, float goal)
+       : mOpt(opt), mObservers(observers), mNbTrial(nbTrial), mGoal(goal),
+         mRestartBest(opt.mRefParList)
    {
-      worldTemperature[w] = TemperingTemperature(mAnnealingScheduleTemp.GetChoice(),
-                                                 mTemperatureMin, mTemperatureMax, startCost, w);
-      worldAmplitude[w] = TemperingAmplitude(mAnnealingScheduleMutation.GetChoice(),
-                                             mMutationAmplitudeMin, mMutationAmplitudeMax, w);
    }
-   for (int w = 0; w < NB_WORLD; ++w)
-      worldSet[w] = mRefParList.CreateParamSet("");
-   mBestParSetIndex = mRefParList.CreateParamSet("MonteCarloObj:Best parameters");
-   mLastParSetIndex = mRefParList.CreateParamSet("MonteCarloObj:Last parameters");
+   // silent: the parameters' gene groups are not listed.
+   void Run(long nbTrialMax, bool silent);
 
-   {
-      CrystVector<unsigned int> geneGroup(mRefParList.GetNbPar());
-      unsigned int nextGroup = 1;
-      for (long i = 0; i < mRecursiveRefinedObjList.GetNb(); ++i)
-         mRecursiveRefinedObjList.GetObject(i).GetGeneGroup(mRefParList, geneGroup, nextGroup);
-      if (!silent)
-         for (long i = 0; i < mRefParList.GetNbPar(); ++i)
-         {
-            std::cout << "Gene Group:" << geneGroup(i) << " :";
-            mRefParList.GetPar(i).Print();
-         }
-   }
+private:
+   void InitWorlds();
+   void ListGeneGroups(bool silent) const;
+   // NB_TRIAL_PER_WORLD trials in world w.
+   void RunWorld(int w);
+   // Upward sweep: a good configuration may descend several worlds at once.
+   void ExchangeWorlds();
+   void ProgressStep();
+   void ReportProgress() const;
+   void UpdateSchedules();
+   // Too long without a new best: all worlds return to the best configuration, or restart.
+   void HandleStagnation();
+   void ReturnAllWorldsToBest();
+   void RestartAllWorlds();
+   bool Stops() const;
+   RunProgress Progress() const;
 
-   long trialOfLastBest = 0;
-   long nbReturnToBest = 0;
-   // The best configuration of the starts before the last random restart.
-   bool hasRestartBest = false;
-   float restartBestCost = 0;
-   const unsigned long restartBestSet = mRefParList.CreateParamSet("");
-   bool progressDue = false;
-   mChrono.Start();
+   MonteCarloObj& mOpt;
+   const RunObservers& mObservers;
+   long& mNbTrial;
+   const float mGoal;
+   RestartBest mRestartBest;
+   std::array<float, NB_WORLD> mWorldCost;
+   std::array<float, NB_WORLD> mWorldTemperature;
+   std::array<float, NB_WORLD> mWorldAmplitude;
+   std::array<long, NB_WORLD> mWorldNbAccepted;
+   std::array<unsigned long, NB_WORLD> mWorldSet;
+   long mTrialOfLastBest = 0;
+   long mNbReturnToBest = 0;
+   bool mProgressDue = false;
+};
 
-   while (mTrialCounter < nbTrialMax)
+void TemperingRun::Run(long nbTrialMax, bool silent)
+{
+   mObservers.RunStarted(ALGORITHM_TEMPERING);
+   InitWorlds();
+   ListGeneGroups(silent);
+   mOpt.mChrono.Start();
+   while (mOpt.mTrialCounter < nbTrialMax)
    {
       for (int w = 0; w < NB_WORLD; ++w)
-      {
-         mCurrentWorld = static_cast<unsigned long>(w);
-         mRefParList.RestoreParamSet(worldSet[w]);
-         mMutationAmplitude = worldAmplitude[w];
-         mTemperature = worldTemperature[w];
-         for (int t = 0; t < NB_TRIAL_PER_WORLD; ++t)
-         {
-            mRefParList.SaveParamSet(mLastParSetIndex);
-            ProposeMove(gRootParType);
-            int kind = 0;
-            const float cost = OverallCost();
-            if (cost < worldCost[w])
-            {
-               kind = 1;
-               worldCost[w] = cost;
-               mRefParList.SaveParamSet(worldSet[w]);
-               if (cost < mBestCost)
-               {
-                  kind = 2;
-                  mBestCost = cost;
-                  NotifyNewBest();
-                  mRefParList.SaveParamSet(mBestParSetIndex);
-                  if (!silent)
-                     std::cout << "->Trial :" << mTrialCounter << " World=" << w
-                               << " Temp=" << mTemperature
-                               << " Mutation Ampl.: " << mMutationAmplitude
-                               << " NEW Best Cost=" << mBestCost << std::endl;
-                  trialOfLastBest = mTrialCounter;
-                  if (!silent)
-                     DisplayReport();
-                  UpdateDisplay();
-               }
-               ++worldNbAccepted[w];
-            }
-            else
-            {
-               if (AcceptsMove(cost, worldCost[w], mTemperature, MetropolisDraw()))
-               {
-                  kind = 1;
-                  worldCost[w] = cost;
-                  mRefParList.SaveParamSet(worldSet[w]);
-                  ++worldNbAccepted[w];
-               }
-            }
-            RecordTrial(kind, mCurrentWorld);
-            SaveBestConfigIfDue(kind, worldSet[w]);
-            if (kind == 0)
-               mRefParList.RestoreParamSet(mLastParSetIndex);
-            ++mTrialCounter;
-            --nbTrial;
-            if (mTrialCounter % NB_TRIAL_PER_PROGRESS == 0)
-               progressDue = true;
-         }
-      }
-      // Upward sweep: a good configuration may descend several worlds at once.
-      for (int i = 1; i < NB_WORLD; ++i)
-      {
-         if (AcceptsExchange(worldCost[i - 1], worldCost[i], worldTemperature[i], MetropolisDraw()))
-         {
-            std::swap(worldSet[i - 1], worldSet[i]);
-            std::swap(worldCost[i - 1], worldCost[i]);
-         }
-      }
-      if (progressDue)
-      {
-         progressDue = false;
-         for (long& nbAccepted : worldNbAccepted)
-            nbAccepted *= NB_ACCEPTED_SCALE;
-         if (!silent)
-         {
-            for (int w = 0; w < NB_WORLD; ++w)
-            {
-               std::cout << "   World :" << w << ":";
-               const auto worldStats = mLogLikelihoodStats.find(static_cast<unsigned long>(w));
-               if (worldStats != mLogLikelihoodStats.end())
-                  for (long i = 0; i < mRecursiveRefinedObjList.GetNb(); ++i)
-                  {
-                     const RefinableObj& obj = mRecursiveRefinedObjList.GetObject(i);
-                     const auto stats = worldStats->second.find(&obj);
-                     if (stats == worldStats->second.end())
-                        continue;
-                     const auto weight = mDynamicObjWeight.find(&obj);
-                     std::cout << obj.GetName() << "(LLK=" << stats->second.mLastLogLikelihood
-                               << ", w="
-                               << (weight != mDynamicObjWeight.end() ? weight->second.mWeight : 1.f)
-                               << ")  ";
-                  }
-               std::cout << std::endl;
-            }
-            for (int w = 0; w < NB_WORLD; ++w)
-               std::cout << "   World :" << w << " Temp.: " << worldTemperature[w]
-                         << " Mutation Ampl.: " << worldAmplitude[w]
-                         << " Current Cost=" << worldCost[w] << " Accepting "
-                         << static_cast<int>(static_cast<float>(worldNbAccepted[w]) /
-                                             NB_TRIAL_PER_PROGRESS * 100)
-                         << "% moves " << std::endl;
-            std::cout << "Trial :" << mTrialCounter << " Best Cost=" << mBestCost << " ";
-            WriteElapsedTime(std::cout, ElapsedSeconds());
-         }
-         for (int w = 0; w < NB_WORLD; ++w)
-         {
-            const float ratio = static_cast<float>(worldNbAccepted[w]) / NB_TRIAL_PER_PROGRESS;
-            if (mAnnealingScheduleMutation.GetChoice() == ANNEALING_SMART)
-               worldAmplitude[w] = SmartTemperingAmplitude(worldAmplitude[w], mMutationAmplitudeMin,
-                                                           mMutationAmplitudeMax, ratio);
-            if (mAnnealingScheduleTemp.GetChoice() == ANNEALING_SMART)
-               worldTemperature[w] = SmartTemperingTemperature(worldTemperature[w], ratio);
-         }
-         worldNbAccepted.fill(0);
-         if (mMaxNbTrialSinceBest > 0 && mTrialCounter - trialOfLastBest > mMaxNbTrialSinceBest)
-         {
-            if (nbReturnToBest >= NB_RETURN_TO_BEST_BEFORE_RESTART)
-            {
-               if (!silent)
-                  std::cout << std::endl
-                            << "More than " << mMaxNbTrialSinceBest << "trials since best!:"
-                            << " Again!!! Restart from random config" << std::endl;
-               if (!hasRestartBest || mBestCost < restartBestCost)
-               {
-                  mRefParList.RestoreParamSet(mBestParSetIndex);
-                  mRefParList.SaveParamSet(restartBestSet);
-                  restartBestCost = mBestCost;
-                  hasRestartBest = true;
-               }
-               RandomStart();
-               mCurrentCost = mBestCost = OverallCost();
-               for (int w = 0; w < NB_WORLD; ++w)
-               {
-                  worldCost[w] = mCurrentCost;
-                  mRefParList.SaveParamSet(worldSet[w]);
-               }
-               mRefParList.SaveParamSet(mBestParSetIndex);
-            }
-            else
-            {
-               if (!silent)
-                  std::cout << std::endl
-                            << "More than " << mMaxNbTrialSinceBest << "trials since best!:"
-                            << " reverting all worlds to best config" << std::endl;
-               mRefParList.RestoreParamSet(mBestParSetIndex);
-               for (int w = 0; w < NB_WORLD; ++w)
-               {
-                  mRefParList.SaveParamSet(worldSet[w]);
-                  worldCost[w] = mBestCost;
-               }
-               trialOfLastBest = mTrialCounter;
-               ++nbReturnToBest;
-            }
-         }
-         if (MonteCarloWindow* window = WXGet())
-            window->RefreshTrialCount();
-      }
-      if (mBestCost < goal || mStopRequested)
-      {
-         if (!silent)
-            std::cout << std::endl << std::endl << "Refinement Stopped:" << mBestCost << std::endl;
+         RunWorld(w);
+      ExchangeWorlds();
+      if (mProgressDue)
+         ProgressStep();
+      if (Stops())
          break;
-      }
    }
+   mOpt.RestoreBestOfAllStarts(mRestartBest);
+   RunProgress end = Progress();
+   end.currentCost = mOpt.mCurrentCost;
+   end.elapsedSeconds = mOpt.ElapsedSeconds();
+   mObservers.RunEnded(end);
+}
 
-   if (!silent)
-      DisplayReport();
-   const bool useRestartBest = hasRestartBest && restartBestCost < mBestCost;
-   mRefParList.RestoreParamSet(useRestartBest ? restartBestSet : mBestParSetIndex);
-   mCurrentCost = OverallCost();
-   if (useRestartBest)
-      mBestCost = mCurrentCost;
-   if (!silent)
+void TemperingRun::InitWorlds()
+{
+   const float startCost = mOpt.OverallCost();
+   mOpt.mCurrentCost = mOpt.mBestCost = startCost;
+   mWorldCost.fill(startCost);
+   mWorldNbAccepted.fill(0);
+   for (int w = 0; w < NB_WORLD; ++w)
    {
-      std::cout << "Overall cost:" << mCurrentCost << "(" << mBestCost << ")" << std::endl;
-      WriteElapsedTime(std::cout, ElapsedSeconds());
+      mWorldTemperature[w] =
+          TemperingTemperature(mOpt.mAnnealingScheduleTemp.GetChoice(), mOpt.mTemperatureMin,
+                               mOpt.mTemperatureMax, startCost, w);
+      mWorldAmplitude[w] =
+          TemperingAmplitude(mOpt.mAnnealingScheduleMutation.GetChoice(),
+                             mOpt.mMutationAmplitudeMin, mOpt.mMutationAmplitudeMax, w);
    }
-   UpdateDisplay();
+   RefinableObj& parList = mOpt.mRefParList;
+   for (int w = 0; w < NB_WORLD; ++w)
+      mWorldSet[w] = parList.CreateParamSet("");
+   mOpt.mBestParSetIndex = parList.CreateParamSet("MonteCarloObj:Best parameters");
+   mOpt.mLastParSetIndex = parList.CreateParamSet("MonteCarloObj:Last parameters");
+}
+
+void TemperingRun::ListGeneGroups(bool silent) const
+{
+   RefinableObj& parList = mOpt.mRefParList;
+   const ObjRegistry<RefinableObj>& objects = mOpt.mRecursiveRefinedObjList;
+   CrystVector<unsigned int> geneGroup(parList.GetNbPar());
+   unsigned int nextGroup = 1;
+   for (long i = 0; i < objects.GetNb(); ++i)
+      objects.GetObject(i).GetGeneGroup(parList, geneGroup, nextGroup);
+   if (silent)
+      return;
+   for (long i = 0; i < parList.GetNbPar(); ++i)
+   {
+      std::cout << "Gene Group:" << geneGroup(i) << " :";
+      parList.GetPar(i).Print();
+   }
+}
+
+void TemperingRun::RunWorld(int w)
+{
+   mOpt.mCurrentWorld = static_cast<unsigned long>(w);
+   mOpt.mRefParList.RestoreParamSet(mWorldSet[w]);
+   mOpt.mMutationAmplitude = mWorldAmplitude[w];
+   mOpt.mTemperature = mWorldTemperature[w];
+   for (int t = 0; t < NB_TRIAL_PER_WORLD; ++t)
+   {
+      mOpt.mRefParList.SaveParamSet(mOpt.mLastParSetIndex);
+      const TrialOutcome outcome = mOpt.MakeTrial(mWorldCost[w], mWorldSet[w], mOpt.mCurrentWorld);
+      if (outcome != TrialOutcome::Rejected)
+         ++mWorldNbAccepted[w];
+      if (outcome == TrialOutcome::NewBest)
+      {
+         mTrialOfLastBest = mOpt.mTrialCounter;
+         mObservers.NewBest(Progress());
+      }
+      mOpt.SaveBestConfigIfDue(outcome, mWorldSet[w]);
+      ++mOpt.mTrialCounter;
+      --mNbTrial;
+      if (mOpt.mTrialCounter % NB_TRIAL_PER_PROGRESS == 0)
+         mProgressDue = true;
+   }
+}
+
+void TemperingRun::ExchangeWorlds()
+{
+   for (int i = 1; i < NB_WORLD; ++i)
+      if (AcceptsExchange(mWorldCost[i - 1], mWorldCost[i], mWorldTemperature[i], MetropolisDraw()))
+      {
+         std::swap(mWorldSet[i - 1], mWorldSet[i]);
+         std::swap(mWorldCost[i - 1], mWorldCost[i]);
+      }
+}
+
+void TemperingRun::ProgressStep()
+{
+   mProgressDue = false;
+   for (long& nbAccepted : mWorldNbAccepted)
+      nbAccepted *= NB_ACCEPTED_SCALE;
+   ReportProgress();
+   UpdateSchedules();
+   mWorldNbAccepted.fill(0);
+   HandleStagnation();
+}
+
+void TemperingRun::ReportProgress() const
+{
+   std::array<WorldProgress, NB_WORLD> worlds;
+   for (int w = 0; w < NB_WORLD; ++w)
+   {
+      worlds[w].temperature = mWorldTemperature[w];
+      worlds[w].amplitude = mWorldAmplitude[w];
+      worlds[w].cost = mWorldCost[w];
+      worlds[w].acceptedRatio = static_cast<float>(mWorldNbAccepted[w]) / NB_TRIAL_PER_PROGRESS;
+   }
+   RunProgress progress = Progress();
+   progress.elapsedSeconds = mOpt.ElapsedSeconds();
+   progress.worlds = worlds;
+   mObservers.Progress(progress);
+}
+
+void TemperingRun::UpdateSchedules()
+{
+   const bool smartAmplitude = mOpt.mAnnealingScheduleMutation.GetChoice() == ANNEALING_SMART;
+   const bool smartTemperature = mOpt.mAnnealingScheduleTemp.GetChoice() == ANNEALING_SMART;
+   for (int w = 0; w < NB_WORLD; ++w)
+   {
+      const float ratio = static_cast<float>(mWorldNbAccepted[w]) / NB_TRIAL_PER_PROGRESS;
+      if (smartAmplitude)
+         mWorldAmplitude[w] = SmartTemperingAmplitude(
+             mWorldAmplitude[w], mOpt.mMutationAmplitudeMin, mOpt.mMutationAmplitudeMax, ratio);
+      if (smartTemperature)
+         mWorldTemperature[w] = SmartTemperingTemperature(mWorldTemperature[w], ratio);
+   }
+}
+
+void TemperingRun::HandleStagnation()
+{
+   if (mOpt.mMaxNbTrialSinceBest <= 0 ||
+       mOpt.mTrialCounter - mTrialOfLastBest <= mOpt.mMaxNbTrialSinceBest)
+      return;
+   if (mNbReturnToBest >= NB_RETURN_TO_BEST_BEFORE_RESTART)
+      RestartAllWorlds();
+   else
+      ReturnAllWorldsToBest();
+}
+
+void TemperingRun::ReturnAllWorldsToBest()
+{
+   mObservers.Turn(RunTurn::ReturnToBest, Progress());
+   RefinableObj& parList = mOpt.mRefParList;
+   parList.RestoreParamSet(mOpt.mBestParSetIndex);
+   for (int w = 0; w < NB_WORLD; ++w)
+   {
+      parList.SaveParamSet(mWorldSet[w]);
+      mWorldCost[w] = mOpt.mBestCost;
+   }
+   mTrialOfLastBest = mOpt.mTrialCounter;
+   ++mNbReturnToBest;
+}
+
+void TemperingRun::RestartAllWorlds()
+{
+   mObservers.Turn(RunTurn::Restart, Progress());
+   mRestartBest.Keep(mOpt.mBestParSetIndex, mOpt.mBestCost);
+   mOpt.RandomStart();
+   mOpt.mCurrentCost = mOpt.mBestCost = mOpt.OverallCost();
+   RefinableObj& parList = mOpt.mRefParList;
+   for (int w = 0; w < NB_WORLD; ++w)
+   {
+      mWorldCost[w] = mOpt.mCurrentCost;
+      parList.SaveParamSet(mWorldSet[w]);
+   }
+   parList.SaveParamSet(mOpt.mBestParSetIndex);
+}
+
+bool TemperingRun::Stops() const
+{
+   if (!(mOpt.mBestCost < mGoal || mOpt.mStopRequested))
+      return false;
+   mObservers.Turn(RunTurn::Stopped, Progress());
+   return true;
+}
+
+RunProgress TemperingRun::Progress() const
+{
+   const unsigned long w = mOpt.mCurrentWorld;
+   RunProgress progress;
+   progress.algorithm = ALGORITHM_TEMPERING;
+   progress.trial = mOpt.mTrialCounter;
+   progress.world = w;
+   progress.temperature = mOpt.mTemperature;
+   progress.amplitude = mOpt.mMutationAmplitude;
+   progress.currentCost = w < mWorldCost.size() ? mWorldCost[w] : mOpt.mCurrentCost.load();
+   progress.bestCost = mOpt.mBestCost;
+   return progress;
+}
+
+void MonteCarloObj::RunParallelTempering(long& nbTrial, long nbTrialMax,
+                                         const RunObservers& observers, bool silent, float goal)
+{
+   TemperingRun(*this, observers, nbTrial, goal).Run(nbTrialMax, silent);
 }
 
 } // namespace Varnex

@@ -1,11 +1,9 @@
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
-#include "optim/MetropolisRules.h"
 #include "optim/MonteCarloObj.h"
-#include "optim/MonteCarloRunOutput.h"
 #include "optim/MonteCarloSchedules.h"
+#include "optim/RestartBest.h"
 
 namespace Varnex
 {
@@ -23,164 +21,195 @@ long TrialsPerScheduleUpdate(long nbTrial)
 constexpr long NB_TRIAL_PER_PROGRESS_LINE = 3000;
 } // namespace
 
-void MonteCarloObj::RunSimulatedAnnealing(long& nbTrial, long nbTrialMax, bool silent, float goal)
+// A simulated-annealing run. Every restart begins again from trial 1, but all starts together
+// make at most nbTrialMax trials, and the best configuration of earlier starts is kept.
+class AnnealingRun
 {
-   if (!silent)
+public:
+   AnnealingRun(MonteCarloObj& opt, const RunObservers& observers, long& nbTrial, long nbTrialMax,
+                float goal)
+       : mOpt(opt), mObservers(observers), mNbTrial(nbTrial), mNbTrialMax(nbTrialMax), mGoal(goal),
+         mRestartBest(opt.mRefParList)
    {
-      std::cout << "Starting Simulated Annealing Optimization" << std::endl;
-      DisplayReport();
    }
-   // Every restart begins again from trial 1, but all starts together make at most nbTrialMax
-   // trials, and the best configuration of earlier starts is kept.
-   long nbTrialDone = 0;
-   bool hasRestartBest = false;
-   float restartBestCost = 0;
-   unsigned long restartBestSet = 0;
-   bool firstStart = true;
-   for (;;)
+   void Run();
+
+private:
+   void BeginStart(bool firstStart);
+   // The trials of one start; whether it ended in a restart.
+   bool RunStart();
+   // After a trial: whether the run stops, and the returns and restarts of a stagnating run.
+   bool Stops();
+   void ReturnToBestIfStagnant();
+   bool RestartIfAboveRetryCost();
+   void UpdateSchedules(long n);
+   void ReportProgress(long n);
+   RunProgress Progress(long trial) const;
+
+   MonteCarloObj& mOpt;
+   const RunObservers& mObservers;
+   long& mNbTrial;
+   const long mNbTrialMax;
+   const float mGoal;
+   RestartBest mRestartBest;
+   long mNbTrialDone = 0;
+   // State of the current start.
+   float mCost = 0;
+   long mNbTrialThisStart = 0;
+   long mUpdateInterval = 1;
+   long mNbAcceptedSinceProgress = 0;
+   long mNbAcceptedSinceUpdate = 0;
+   long mNbTrialSinceBest = 0;
+};
+
+void AnnealingRun::Run()
+{
+   mObservers.RunStarted(ALGORITHM_ANNEALING);
+   for (bool firstStart = true;; firstStart = false)
    {
-      mCurrentCost = mBestCost = OverallCost();
-      if (firstStart)
-      {
-         mRefParList.EraseAllParamSets();
-         mBestParSetIndex = mRefParList.CreateParamSet("MonteCarloObj:Best parameters");
-         mLastParSetIndex = mRefParList.CreateParamSet("MonteCarloObj:Last parameters");
-      }
-      else
-      {
-         mRefParList.SaveParamSet(mBestParSetIndex);
-         mRefParList.SaveParamSet(mLastParSetIndex);
-      }
-      long nbAcceptedSinceProgress = 0;
-      long nbAcceptedSinceUpdate = 0;
-      long nbTrialSinceBest = 0;
-      mTemperature = std::sqrt(mTemperatureMin * mTemperatureMax);
-      mMutationAmplitude = std::sqrt(mMutationAmplitudeMin * mMutationAmplitudeMax);
-      mChrono.Start();
-      mTrialCounter = 1;
-      const long nbTrialThisStart = nbTrialMax - nbTrialDone;
-      const long updateInterval = TrialsPerScheduleUpdate(nbTrialThisStart);
-      bool restart = false;
-      while (mTrialCounter <= nbTrialThisStart)
-      {
-         const long n = mTrialCounter;
-         if (n % updateInterval == 1 % updateInterval)
-         {
-            const float ratio = static_cast<float>(nbAcceptedSinceUpdate) / updateInterval;
-            mTemperature =
-                AnnealingTemperature(mAnnealingScheduleTemp.GetChoice(), mTemperatureMin,
-                                     mTemperatureMax, mTemperature, n, nbTrialThisStart, ratio);
-            mMutationAmplitude = AnnealingAmplitude(mAnnealingScheduleMutation.GetChoice(),
-                                                    mMutationAmplitudeMin, mMutationAmplitudeMax,
-                                                    mMutationAmplitude, n, nbTrialThisStart, ratio);
-            nbAcceptedSinceUpdate = 0;
-         }
-         ProposeMove(gRootParType);
-         int kind = 0;
-         const float cost = OverallCost();
-         if (cost < mCurrentCost)
-         {
-            kind = 1;
-            mCurrentCost = cost;
-            mRefParList.SaveParamSet(mLastParSetIndex);
-            if (mCurrentCost < mBestCost)
-            {
-               kind = 2;
-               mBestCost = mCurrentCost;
-               NotifyNewBest();
-               mRefParList.SaveParamSet(mBestParSetIndex);
-               if (!silent)
-                  std::cout << "Trial :" << n << " Temp=" << mTemperature
-                            << " Mutation Ampl.: " << mMutationAmplitude
-                            << " NEW Best Cost=" << mBestCost << std::endl;
-               nbTrialSinceBest = 0;
-               UpdateDisplay();
-            }
-            ++nbAcceptedSinceProgress;
-            ++nbAcceptedSinceUpdate;
-         }
-         else
-         {
-            if (AcceptsMove(cost, mCurrentCost, mTemperature, MetropolisDraw()))
-            {
-               kind = 1;
-               mCurrentCost = cost;
-               mRefParList.SaveParamSet(mLastParSetIndex);
-               ++nbAcceptedSinceProgress;
-               ++nbAcceptedSinceUpdate;
-            }
-         }
-         RecordTrial(kind, 0);
-         if (kind == 0)
-            mRefParList.RestoreParamSet(mLastParSetIndex);
-         if (n % NB_TRIAL_PER_PROGRESS_LINE == 0)
-         {
-            if (!silent)
-               std::cout << "Trial :" << n << " Temp=" << mTemperature
-                         << " Mutation Ampl.: " << mMutationAmplitude << " Best Cost=" << mBestCost
-                         << " Current Cost=" << mCurrentCost << " Accepting "
-                         << static_cast<int>(static_cast<float>(nbAcceptedSinceProgress) /
-                                             NB_TRIAL_PER_PROGRESS_LINE * 100)
-                         << "% moves" << std::endl;
-            nbAcceptedSinceProgress = 0;
-            if (MonteCarloWindow* window = WXGet())
-               window->RefreshTrialCount();
-         }
-         ++mTrialCounter;
-         --nbTrial;
-         ++nbTrialDone;
-         if (mBestCost < goal || mStopRequested)
-         {
-            if (!silent)
-               std::cout << std::endl << std::endl << "Refinement Stopped." << std::endl;
-            break;
-         }
-         if (mMaxNbTrialSinceBest > 0 && nbTrialSinceBest > mMaxNbTrialSinceBest)
-         {
-            if (!silent)
-               std::cout << nbTrialSinceBest
-                         << " trials since best configuration. Going back to Best config."
-                         << std::endl;
-            mRefParList.RestoreParamSet(mBestParSetIndex);
-            mCurrentCost = mBestCost;
-            mRefParList.SaveParamSet(mLastParSetIndex);
-            nbTrialSinceBest = 0;
-         }
-         if (mNbTrialRetry > 0 && mCurrentCost > mMinCostRetry && mTrialCounter > mNbTrialRetry)
-         {
-            if (!silent)
-               std::cout << mTrialCounter << " trials done and still above" << mMinCostRetry
-                         << "Randomizing and restarting" << std::endl;
-            if (!hasRestartBest || mBestCost < restartBestCost)
-            {
-               if (!hasRestartBest)
-                  restartBestSet = mRefParList.CreateParamSet("");
-               mRefParList.RestoreParamSet(mBestParSetIndex);
-               mRefParList.SaveParamSet(restartBestSet);
-               restartBestCost = mBestCost;
-               hasRestartBest = true;
-            }
-            RandomStart();
-            restart = true;
-            break;
-         }
-         ++nbTrialSinceBest;
-         SaveBestConfigIfDue(kind, mLastParSetIndex);
-      }
-      if (!restart)
+      BeginStart(firstStart);
+      if (!RunStart())
          break;
-      firstStart = false;
    }
-   const bool useRestartBest = hasRestartBest && restartBestCost < mBestCost;
-   mRefParList.RestoreParamSet(useRestartBest ? restartBestSet : mBestParSetIndex);
-   mCurrentCost = OverallCost();
-   if (useRestartBest)
-      mBestCost = mCurrentCost;
-   if (!silent)
+   mOpt.RestoreBestOfAllStarts(mRestartBest);
+   RunProgress end = Progress(mOpt.mTrialCounter);
+   end.currentCost = mOpt.mCurrentCost;
+   end.elapsedSeconds = mOpt.ElapsedSeconds();
+   mObservers.RunEnded(end);
+}
+
+void AnnealingRun::BeginStart(bool firstStart)
+{
+   mOpt.mCurrentCost = mOpt.mBestCost = mCost = mOpt.OverallCost();
+   RefinableObj& parList = mOpt.mRefParList;
+   if (firstStart)
    {
-      DisplayReport();
-      WriteElapsedTime(std::cout, ElapsedSeconds());
+      parList.EraseAllParamSets();
+      mOpt.mBestParSetIndex = parList.CreateParamSet("MonteCarloObj:Best parameters");
+      mOpt.mLastParSetIndex = parList.CreateParamSet("MonteCarloObj:Last parameters");
    }
+   else
+   {
+      parList.SaveParamSet(mOpt.mBestParSetIndex);
+      parList.SaveParamSet(mOpt.mLastParSetIndex);
+   }
+   mNbAcceptedSinceProgress = mNbAcceptedSinceUpdate = mNbTrialSinceBest = 0;
+   mOpt.mTemperature = std::sqrt(mOpt.mTemperatureMin * mOpt.mTemperatureMax);
+   mOpt.mMutationAmplitude = std::sqrt(mOpt.mMutationAmplitudeMin * mOpt.mMutationAmplitudeMax);
+   mOpt.mChrono.Start();
+   mOpt.mTrialCounter = 1;
+   mNbTrialThisStart = mNbTrialMax - mNbTrialDone;
+   mUpdateInterval = TrialsPerScheduleUpdate(mNbTrialThisStart);
+}
+
+bool AnnealingRun::RunStart()
+{
+   while (mOpt.mTrialCounter <= mNbTrialThisStart)
+   {
+      const long n = mOpt.mTrialCounter;
+      if (n % mUpdateInterval == 1 % mUpdateInterval)
+         UpdateSchedules(n);
+      const TrialOutcome outcome = mOpt.MakeTrial(mCost, mOpt.mLastParSetIndex, 0);
+      mOpt.mCurrentCost = mCost;
+      if (outcome != TrialOutcome::Rejected)
+      {
+         ++mNbAcceptedSinceProgress;
+         ++mNbAcceptedSinceUpdate;
+      }
+      if (outcome == TrialOutcome::NewBest)
+      {
+         mNbTrialSinceBest = 0;
+         mObservers.NewBest(Progress(n));
+      }
+      if (n % NB_TRIAL_PER_PROGRESS_LINE == 0)
+         ReportProgress(n);
+      ++mOpt.mTrialCounter;
+      --mNbTrial;
+      ++mNbTrialDone;
+      if (Stops())
+         return false;
+      ReturnToBestIfStagnant();
+      if (RestartIfAboveRetryCost())
+         return true;
+      ++mNbTrialSinceBest;
+      mOpt.SaveBestConfigIfDue(outcome, mOpt.mLastParSetIndex);
+   }
+   return false;
+}
+
+bool AnnealingRun::Stops()
+{
+   if (!(mOpt.mBestCost < mGoal || mOpt.mStopRequested))
+      return false;
+   mObservers.Turn(RunTurn::Stopped, Progress(mOpt.mTrialCounter));
+   return true;
+}
+
+void AnnealingRun::ReturnToBestIfStagnant()
+{
+   if (mOpt.mMaxNbTrialSinceBest <= 0 || mNbTrialSinceBest <= mOpt.mMaxNbTrialSinceBest)
+      return;
+   mObservers.Turn(RunTurn::ReturnToBest, Progress(mOpt.mTrialCounter));
+   mOpt.mRefParList.RestoreParamSet(mOpt.mBestParSetIndex);
+   mOpt.mCurrentCost = mCost = mOpt.mBestCost;
+   mOpt.mRefParList.SaveParamSet(mOpt.mLastParSetIndex);
+   mNbTrialSinceBest = 0;
+}
+
+bool AnnealingRun::RestartIfAboveRetryCost()
+{
+   if (mOpt.mNbTrialRetry <= 0 || !(mCost > mOpt.mMinCostRetry) ||
+       mOpt.mTrialCounter <= mOpt.mNbTrialRetry)
+      return false;
+   mObservers.Turn(RunTurn::Restart, Progress(mOpt.mTrialCounter));
+   mRestartBest.Keep(mOpt.mBestParSetIndex, mOpt.mBestCost);
+   mOpt.RandomStart();
+   return true;
+}
+
+void AnnealingRun::UpdateSchedules(long n)
+{
+   const float ratio = static_cast<float>(mNbAcceptedSinceUpdate) / mUpdateInterval;
+   mOpt.mTemperature =
+       AnnealingTemperature(mOpt.mAnnealingScheduleTemp.GetChoice(), mOpt.mTemperatureMin,
+                            mOpt.mTemperatureMax, mOpt.mTemperature, n, mNbTrialThisStart, ratio);
+   mOpt.mMutationAmplitude = AnnealingAmplitude(
+       mOpt.mAnnealingScheduleMutation.GetChoice(), mOpt.mMutationAmplitudeMin,
+       mOpt.mMutationAmplitudeMax, mOpt.mMutationAmplitude, n, mNbTrialThisStart, ratio);
+   mNbAcceptedSinceUpdate = 0;
+}
+
+void AnnealingRun::ReportProgress(long n)
+{
+   WorldProgress world;
+   world.temperature = mOpt.mTemperature;
+   world.amplitude = mOpt.mMutationAmplitude;
+   world.cost = mCost;
+   world.acceptedRatio = static_cast<float>(mNbAcceptedSinceProgress) / NB_TRIAL_PER_PROGRESS_LINE;
+   RunProgress progress = Progress(n);
+   progress.elapsedSeconds = mOpt.ElapsedSeconds();
+   progress.worlds = std::span<const WorldProgress>(&world, 1);
+   mObservers.Progress(progress);
+   mNbAcceptedSinceProgress = 0;
+}
+
+RunProgress AnnealingRun::Progress(long trial) const
+{
+   RunProgress progress;
+   progress.algorithm = ALGORITHM_ANNEALING;
+   progress.trial = trial;
+   progress.temperature = mOpt.mTemperature;
+   progress.amplitude = mOpt.mMutationAmplitude;
+   progress.currentCost = mCost;
+   progress.bestCost = mOpt.mBestCost;
+   progress.nbTrialSinceBest = mNbTrialSinceBest;
+   return progress;
+}
+
+void MonteCarloObj::RunSimulatedAnnealing(long& nbTrial, long nbTrialMax,
+                                          const RunObservers& observers, float goal)
+{
+   AnnealingRun(*this, observers, nbTrial, nbTrialMax, goal).Run();
 }
 
 } // namespace Varnex

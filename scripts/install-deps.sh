@@ -6,6 +6,7 @@ packages=(
   build-essential cmake
   libgtest-dev libgmock-dev libbenchmark-dev
   gemmi-dev
+  python3-gemmi python3-cctbx
   clang libclang-rt-14-dev
   libwxgtk3.2-dev libgl-dev libglu1-mesa-dev libgl1-mesa-dri
   xvfb xauth xdotool imagemagick

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: once in a normal build and once under
-# AddressSanitizer and UndefinedBehaviorSanitizer (the window tests under Xvfb in both), the
-# threaded window tests under ThreadSanitizer; then fuzzes the environment loader for a
-# fixed number of runs when clang is there.
+# AddressSanitizer and UndefinedBehaviorSanitizer (the window tests under Xvfb in both); the
+# optimiser's tests and the threaded window tests under ThreadSanitizer; the CIF cross-check;
+# then fuzzes the environment loader for a fixed number of runs when clang is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -19,17 +19,26 @@ cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE example
 
-# The threaded window tests under ThreadSanitizer: only their program is built. The toolkit's
-# own libraries are not instrumented; what they do among themselves is left out.
+# Under ThreadSanitizer only the two programs it runs are built: the optimiser's tests cover
+# the run's thread and the values a window reads from another one, the threaded window tests
+# the refreshes posted from the run. The toolkit's own libraries are not instrumented; what they
+# do among themselves is left out.
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEX_TSAN=ON -DVARNEX_BUILD_BENCH=OFF
-cmake --build build/tsan -j "$jobs" --target test_gui
+cmake --build build/tsan -j "$jobs" --target test_optim test_gui
+(cd build/tsan/tests && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./test_optim)
 (cd build/tsan/tests/gui &&
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../../../../tests/gui/tsan.supp" \
-  ../../../../tests/gui/run-under-xvfb.sh ./test_gui --gtest_filter='ThreadedRefresh*')
+  ../../../../tests/gui/run-under-xvfb.sh ./test_gui --gtest_filter='ThreadedRefresh*:MainWindow.ModelMessagesGoToTheStatusBarFromAnyThread')
 
-# The crystal tests' expected CIF files, read back by gemmi and cctbx where those are installed.
+# The crystal tests' expected CIF files, read back by gemmi and cctbx. Where those cannot be
+# imported the check says so; in CI (CI=true) that is a failure.
 if /usr/bin/python3 -c 'import gemmi, iotbx.cif' 2>/dev/null; then
   tools/check_crystal_cif.py
+else
+  echo "CIF cross-check not run: python3-gemmi and python3-cctbx cannot be imported" >&2
+  if [ "${CI:-}" = "true" ]; then
+    exit 1
+  fi
 fi
 
 if command -v clang++ >/dev/null 2>&1; then

@@ -4,8 +4,8 @@
 Each tests/data/crystal/<name>.cif is what the crystal writes for the structure described in
 <name>.ref (tools/crystal_reference.py). Both libraries must find in it the same cell, space
 group, site labels, elements, fractional coordinates, occupancies and Uiso = Biso / (8 pi^2)
-as the reference. Needs python3-gemmi and python3-cctbx; scripts/test.sh runs it when they are
-installed. Exit code 0 when everything agrees.
+as the reference. Needs python3-gemmi and python3-cctbx, which scripts/install-deps.sh installs;
+scripts/test.sh runs it. Exit code 0 when everything agrees.
 """
 
 import math

@@ -102,7 +102,7 @@ TEST(TarkelProgram, InteractiveRoadIsRefusedWithoutADisplay)
 {
    VarnexTest::TempDir dir;
    const Outcome o = RunTarkel("-i " + kFixture);
-   EXPECT_NE(0, o.exitCode);
-   EXPECT_NE(1, o.exitCode) << "not the usage text";
+   EXPECT_EQ(3, o.exitCode) << o.output;
+   EXPECT_TRUE(Contains(o.output, "the interactive mode needs a display")) << o.output;
    EXPECT_FALSE(std::filesystem::exists("Tarkel-out.xml"));
 }

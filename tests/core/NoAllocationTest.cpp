@@ -1,51 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include "core/Random.h"
 #include "core/RefinableObj.h"
-
-// Every allocation of this test program goes through these, so a test can count the
-// allocations made by the code it runs.
-namespace
-{
-std::atomic<long> gNbAllocation{0};
-
-void* CountedAllocation(std::size_t size)
-{
-   ++gNbAllocation;
-   if (void* p = std::malloc(size == 0 ? 1 : size))
-      return p;
-   throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-   return CountedAllocation(size);
-}
-void* operator new[](std::size_t size)
-{
-   return CountedAllocation(size);
-}
-void operator delete(void* p) noexcept
-{
-   std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-   std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-   std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-   std::free(p);
-}
+#include "support/AllocationCounter.h"
 
 using namespace Varnex;
 
@@ -79,7 +36,7 @@ TEST(PerTrialOperations, AllocateNothingOnceARunHasStarted)
    const unsigned long own = top.CreateParamSet("own");
    SeedRandom(1);
 
-   const long before = gNbAllocation;
+   const long before = VarnexTest::NbAllocation();
    float cost = 0;
    for (int trial = 0; trial < 1000; ++trial)
    {
@@ -98,11 +55,11 @@ TEST(PerTrialOperations, AllocateNothingOnceARunHasStarted)
    }
    gatherer.RestoreParamSet(best);
    top.RestoreParamSet(own);
-   EXPECT_EQ(0, gNbAllocation - before);
+   EXPECT_EQ(0, VarnexTest::NbAllocation() - before);
    EXPECT_EQ(0, cost);
    EXPECT_NE(0.5f, values[0]) << "the trials did move the parameters";
 
-   const long counted = gNbAllocation;
+   const long counted = VarnexTest::NbAllocation();
    top.CreateParamSet("one more");
-   EXPECT_GT(gNbAllocation, counted) << "the counter does see the model's allocations";
+   EXPECT_GT(VarnexTest::NbAllocation(), counted) << "the counter does see the model's allocations";
 }

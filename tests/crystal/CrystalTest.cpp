@@ -9,11 +9,13 @@
 #include "crystal/Atom.h"
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPowerAtom.h"
+#include "support/ExceptionMessage.h"
 #include "support/FakeWindows.h"
 #include "support/TestSupport.h"
 #include "core/WindowFactories.h"
 
 using namespace Varnex;
+using VarnexTest::ExceptionMessage;
 
 namespace
 {
@@ -26,20 +28,6 @@ class CrystalTest : public ::testing::Test
 protected:
    VarnexTest::CoutCapture mQuiet;
 };
-
-std::string RaisedMessage(const std::function<void()>& f)
-{
-   VarnexTest::TempDir emergencySaves;
-   try
-   {
-      f();
-   }
-   catch (const VarnexException& e)
-   {
-      return e.what();
-   }
-   return "(no exception)";
-}
 
 std::vector<float> Xs(const Crystal& crystal)
 {
@@ -146,7 +134,7 @@ TEST_F(CrystalTest, RemovingAPowerInUseIsRefused)
    crystal.AddScatterer(new Atom(0.1f, 0, 0, "O1", oxygen));
    crystal.SetAntiBumpDistance(*carbon, *oxygen, 1.5f);
 
-   EXPECT_EQ(RaisedMessage([&] { crystal.RemoveScatteringPower(oxygen); }),
+   EXPECT_EQ(ExceptionMessage([&] { crystal.RemoveScatteringPower(oxygen); }),
              "Crystal::RemoveScatteringPower(): the scattering power Oxygen is still used by O1: "
              "it cannot be removed");
    EXPECT_EQ(&crystal.GetScatteringPower("Oxygen"), oxygen);
@@ -157,7 +145,7 @@ TEST_F(CrystalTest, RemovingAPowerInUseIsRefused)
    EXPECT_TRUE(crystal.GetAntiBumpEntries().empty());
    EXPECT_EQ(crystal.CalcAntiBumpCost(), 0.f);
 
-   EXPECT_EQ(RaisedMessage([&] { crystal.GetScatteringPower("Carbon"); }),
+   EXPECT_EQ(ExceptionMessage([&] { crystal.GetScatteringPower("Carbon"); }),
              "ObjRegistry<T>::Find(Carbon): Not found !!");
 }
 

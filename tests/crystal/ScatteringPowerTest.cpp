@@ -10,31 +10,18 @@
 #include "core/VarnexException.h"
 #include "crystal/AtomicData.h"
 #include "crystal/ScatteringPowerAtom.h"
+#include "support/ExceptionMessage.h"
 #include "support/FakeScatteringData.h"
 #include "support/TestSupport.h"
 
 using namespace Varnex;
+using VarnexTest::ExceptionMessage;
 using VarnexTest::FakeScatteringData;
 
 namespace
 {
 
 const std::vector<float> kStol = {0.f, 0.1f, 0.25f, 0.5f, 1.f};
-
-std::string ExceptionMessage(const std::function<void()>& f)
-{
-   VarnexTest::TempDir emergencySaves;
-   VarnexTest::CoutCapture quiet;
-   try
-   {
-      f();
-   }
-   catch (const VarnexException& e)
-   {
-      return e.what();
-   }
-   return "(no exception)";
-}
 
 // Gives the tests the protected state that only later features (anisotropic refinement, other
 // colour names) set.

@@ -3,9 +3,6 @@
 // the sanitizer build keeps for itself.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "crystal/SpaceGroup.h"
 #include "support/TestSupport.h"
 
@@ -15,31 +12,16 @@
 #define VARNEX_COUNT_ALLOCATIONS 1
 #endif
 
-namespace
-{
-thread_local long gNbAllocation = 0;
-} // namespace
-
 #if VARNEX_COUNT_ALLOCATIONS
-// The replacements pair malloc with free; GCC cannot see that through inlined new-expressions.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size)
+#include "support/AllocationCounter.h"
+#else
+namespace VarnexTest
 {
-   ++gNbAllocation;
-   if (void* p = std::malloc(size ? size : 1))
-      return p;
-   throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
+inline long NbAllocation()
 {
-   std::free(p);
+   return 0;
 }
-void operator delete(void* p, std::size_t) noexcept
-{
-   std::free(p);
-}
-#pragma GCC diagnostic pop
+} // namespace VarnexTest
 #endif
 
 namespace
@@ -59,14 +41,14 @@ TEST(SpaceGroupAllocation, SymmetricPositionsAllocateOnlyTheirResult)
       g.ChangeSymbol(symbol);
       for (bool noIdentical : {false, true})
       {
-         const long before = gNbAllocation;
+         const long before = VarnexTest::NbAllocation();
          const CrystMatrix<float> positions =
              g.GetSymmetricPositions(0.087f, 0.197f, 0.298f, false, false, noIdentical);
-         EXPECT_EQ(gNbAllocation - before, 1) << "noIdentical " << noIdentical;
+         EXPECT_EQ(VarnexTest::NbAllocation() - before, 1) << "noIdentical " << noIdentical;
          EXPECT_EQ(positions.GetNbRow(), g.GetNbSymmetricPositions());
-         const long beforeCount = gNbAllocation;
+         const long beforeCount = VarnexTest::NbAllocation();
          EXPECT_GT(g.GetNbSymmetricPositions(true, true), 0);
-         EXPECT_EQ(gNbAllocation - beforeCount, 0);
+         EXPECT_EQ(VarnexTest::NbAllocation() - beforeCount, 0);
       }
    }
 }

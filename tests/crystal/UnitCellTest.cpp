@@ -12,9 +12,11 @@
 #include "core/RefParType.h"
 #include "core/VarnexException.h"
 #include "crystal/UnitCell.h"
+#include "support/ExceptionMessage.h"
 #include "support/TestSupport.h"
 
 using namespace Varnex;
+using VarnexTest::ExceptionMessage;
 
 namespace
 {
@@ -34,21 +36,6 @@ void InitQuietly(UnitCell& cell, float a, float b, float c, float alpha, float b
 {
    VarnexTest::CoutCapture quiet;
    cell.Init(a, b, c, alpha, beta, gamma, symbol, "cell");
-}
-
-std::string ExceptionMessage(const std::function<void()>& f)
-{
-   VarnexTest::TempDir emergencySaves;
-   VarnexTest::CoutCapture quiet;
-   try
-   {
-      f();
-   }
-   catch (const VarnexException& e)
-   {
-      return e.what();
-   }
-   return "(no exception)";
 }
 
 std::array<bool, 6> UsedFlags(const UnitCell& cell)

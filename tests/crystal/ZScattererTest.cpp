@@ -13,30 +13,17 @@
 #include "crystal/ScatteringPowerAtom.h"
 #include "crystal/ZMatrixFixture.h"
 #include "crystal/ZScatterer.h"
+#include "support/ExceptionMessage.h"
 #include "support/TestSupport.h"
 
 using namespace Varnex;
+using VarnexTest::ExceptionMessage;
 using VarnexTest::Point;
 
 namespace
 {
 
 const float kPi = static_cast<float>(M_PI);
-
-std::string RaisedMessage(const std::function<void()>& f)
-{
-   VarnexTest::TempDir emergencySaves;
-   VarnexTest::CoutCapture out;
-   try
-   {
-      f();
-   }
-   catch (const VarnexException& e)
-   {
-      return e.what();
-   }
-   return "(no exception)";
-}
 
 // An oblique crystal holding carbon, oxygen and hydrogen; every test keeps the console quiet.
 class ZScattererTest : public ::testing::Test
@@ -168,10 +155,10 @@ TEST_F(ZScattererTest, RowsMayReferOnlyToEarlierRows)
                          {2, 5, 0, p + "5, which does not come before it"},
                          {2, 1, -1, p + "-1, which does not come before it"}};
    for (const Case& c : cases)
-      EXPECT_EQ(RaisedMessage([&] { s.AddAtom("X", mC, c.b, 1.f, c.a, 1.f, c.d, 1.f, 1.f); }),
+      EXPECT_EQ(ExceptionMessage([&] { s.AddAtom("X", mC, c.b, 1.f, c.a, 1.f, c.d, 1.f, 1.f); }),
                 c.error);
    ZScatterer& first = NewScatterer();
-   EXPECT_EQ(RaisedMessage([&] { first.AddAtom("X", mC, 1, 1.f, 0, 1.f, 0, 1.f, 1.f); }),
+   EXPECT_EQ(ExceptionMessage([&] { first.AddAtom("X", mC, 1, 1.f, 0, 1.f, 0, 1.f, 1.f); }),
              "ZScatterer::AddAtom(): row 0 (X) refers to row 1, which does not come before it");
    EXPECT_EQ(s.GetNbAtom(), 3);
    EXPECT_EQ(s.GetNbPar(), 7 + 3 * 4);
@@ -266,7 +253,7 @@ TEST_F(ZScattererTest, ComponentsSkipDummiesAndCarryBothOccupancies)
    EXPECT_EQ(s.GetNbComponent(), 2);
    EXPECT_EQ(s.GetComponentName(0), "X2");
    EXPECT_EQ(mCrystal.GetScatteringComponentList().GetNbComponent(), 2);
-   EXPECT_EQ(RaisedMessage([&] { s.GetComponentName(2); }),
+   EXPECT_EQ(ExceptionMessage([&] { s.GetComponentName(2); }),
              "ZScatterer::GetComponentName(): no component 2");
 }
 
@@ -304,7 +291,7 @@ TEST_F(ZScattererTest, CoincidentBondAndAngleAtomsAreReported)
    s.AddAtom("C2", mC, 0, 0.f, 0, 0, 0, 0, 1.f);
    s.AddAtom("C3", mC, 0, 1.5f, 1, 2.f, 0, 0, 1.f);
    s.AddAtom("C4", mC, 0, 1.5f, 1, 2.f, 2, 1.f, 1.f);
-   EXPECT_EQ(RaisedMessage([&] { s.UpdateCoordinates(); }),
+   EXPECT_EQ(ExceptionMessage([&] { s.UpdateCoordinates(); }),
              "ZScatterer::UpdateCoordinates(): two atoms (C1 and C2) have the same coordinates "
              "(d<1e-5): aborting.");
 }
@@ -332,7 +319,7 @@ TEST_F(ZScattererTest, GlobalPowerTogglesComponentsAndKeepsTheUsersSettings)
    ASSERT_NE(list(0).mpScattPow, nullptr);
    EXPECT_EQ(list(0).mpScattPow->GetName(), "Z_Global");
    EXPECT_EQ(s.GetComponentName(0), "Z");
-   EXPECT_EQ(RaisedMessage([&] { s.AddAtom("C9", mC, 0, 1.f, 0, 0, 0, 0, 1.f); }),
+   EXPECT_EQ(ExceptionMessage([&] { s.AddAtom("C9", mC, 0, 1.f, 0, 0, 0, 0, 1.f); }),
              "ZScatterer::AddAtom(() Cannot add an atom ! You are using the Global "
              "ScatteringPower approximation !!");
 
@@ -408,9 +395,9 @@ TEST_F(ZScattererTest, RowAccessorsCheckTheRow)
 {
    ZScatterer& s = NewScatterer();
    AddChain(s, 2, mC);
-   EXPECT_EQ(RaisedMessage([&] { s.GetBondLength(2); }),
+   EXPECT_EQ(ExceptionMessage([&] { s.GetBondLength(2); }),
              "ZScatterer::GetBondLength(): no row 2 in Z");
-   EXPECT_EQ(RaisedMessage([&] { s.GetAtomX(-1); }), "ZScatterer::GetAtomX(): no row -1 in Z");
-   EXPECT_EQ(RaisedMessage([&] { s.SetPivotAtom(2); }),
+   EXPECT_EQ(ExceptionMessage([&] { s.GetAtomX(-1); }), "ZScatterer::GetAtomX(): no row -1 in Z");
+   EXPECT_EQ(ExceptionMessage([&] { s.SetPivotAtom(2); }),
              "ZScatterer::SetPivotAtom(): no row 2 in Z");
 }

@@ -6,23 +6,16 @@
 #include <vector>
 
 #include "core/Random.h"
-#include "crystal/Atom.h"
 #include "crystal/Crystal.h"
-#include "crystal/ScatteringPowerAtom.h"
 #include "diffraction/PowderPattern.h"
-#include "diffraction/PowderPatternBackground.h"
-#include "diffraction/PowderPatternDiffraction.h"
 #include "optim/MonteCarloObj.h"
+#include "support/SimulatedPowderFixture.h"
 #include "support/SolutionDistance.h"
 #include "support/TestSupport.h"
 
 using namespace Varnex;
 
-namespace
-{
-constexpr float kDeg = 0.017453292f;
-
-} // namespace
+using VarnexTest::SimulatedPowderFixture;
 
 // A pattern simulated from a known P21/c crystal; the atoms are moved away and the optimiser,
 // with the point-by-point cost, brings chi-square back near 0 and the atoms back to their
@@ -31,41 +24,13 @@ TEST(PowderPatternOptimization, FullProfileCostSolvesASimulatedPattern)
 {
    VarnexTest::CoutCapture quiet;
    SeedRandom(3);
-   Crystal crystal(7.5f, 9.1f, 11.3f, 90 * kDeg, 105 * kDeg, 90 * kDeg, "P 21/c");
-   auto* copper = new ScatteringPowerAtom("Cu", "Cu", 0.6f);
-   auto* oxygen = new ScatteringPowerAtom("O", "O", 1.2f);
-   crystal.AddScatteringPower(copper);
-   crystal.AddScatteringPower(oxygen);
-   const float truth[][3] = {{0.12f, 0.17f, 0.09f}, {0.31f, 0.05f, 0.22f}};
-   crystal.AddScatterer(new Atom(truth[0][0], truth[0][1], truth[0][2], "Cu1", copper));
-   crystal.AddScatterer(new Atom(truth[1][0], truth[1][1], truth[1][2], "O1", oxygen));
-
-   PowderPattern pattern;
+   SimulatedPowderFixture sim;
+   Crystal& crystal = sim.crystal;
+   PowderPattern& pattern = sim.pattern;
+   const auto& truth = SimulatedPowderFixture::TRUTH;
    pattern.SetName("simulated");
-   pattern.SetWavelength(1.54056f);
-   const unsigned int nbPoint = 1251;
-   pattern.SetPowderPatternPar(10 * kDeg, 0.04f * kDeg, nbPoint);
    pattern.GetOption(0).SetChoice(1);
-   auto* background = new PowderPatternBackground;
-   pattern.AddPowderPatternComponent(*background);
-   CrystVector<float> bx(2), by(2);
-   bx(0) = 10 * kDeg;
-   bx(1) = 60 * kDeg;
-   by = 20.f;
-   background->SetInterpPoints(bx, by);
-   auto* phase = new PowderPatternDiffraction;
-   phase->SetCrystal(crystal);
-   pattern.AddPowderPatternComponent(*phase);
-   phase->GetPar("W")->SetValue(7e-6f); // FWHM 0.15 degrees
-   CrystVector<float> obs(nbPoint);
-   obs = 1.f;
-   pattern.SetPowderPatternObs(obs);
-   pattern.Prepare();
-   // Counts up to about 1e4 above the background.
-   const CrystVector<float>& simulated = pattern.GetPowderPatternCalc();
-   pattern.GetPar("Scale_" + phase->GetName())->SetValue(1e4f / simulated.GetMax());
-   obs = pattern.GetPowderPatternCalc();
-   pattern.SetPowderPatternObs(obs);
+   const CrystVector<float>& obs = pattern.GetPowderPatternObs();
    ASSERT_LT(pattern.GetChi2(), 1e-3f);
    // The goal: the cost of the truth as the run sees it, with the shorter rows of its fast mode.
    pattern.BeginOptimization(true, false);

@@ -6,8 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "core/StructFactorKernels.h"
 #include "diffraction/DiffractionTestSupport.h"
-#include "diffraction/StructFactorKernels.h"
 #include "support/TestSupport.h"
 
 using namespace Varnex;

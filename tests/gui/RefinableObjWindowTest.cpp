@@ -66,6 +66,11 @@ TEST_F(RefinableObjWindow, ShowsClassNameNameMenuBarOneFieldPerOptionAndParamete
    EXPECT_EQ(TextOf(FieldOf(*obj.GetPar("angle"))->GetValueBox()), "90.000000");
    EXPECT_FALSE(FieldOf(*obj.GetPar("hidden"))->IsShown()) << "an unused parameter";
    SaveScreenshot(mpFrame, "generic-window");
+   const int height = window->GetSize().y;
+   obj.GetPar("hidden")->SetUsed(true);
+   obj.UpdateDisplay();
+   EXPECT_TRUE(FieldOf(*obj.GetPar("hidden"))->IsShown());
+   EXPECT_GT(window->GetSize().y, height) << "the window makes room for the row";
 
    RefinableObj bare;
    auto* plain = new WXRefinableObj(mpPage, &bare);

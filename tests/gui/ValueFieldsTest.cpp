@@ -4,6 +4,7 @@
 #include <string>
 
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include "GuiTestSupport.h"
 #include "gui/WXCrystObj.h"
@@ -51,6 +52,33 @@ TEST_F(ValueFields, FloatFieldShowsAndReadsThroughItsDisplayFactor)
    PressEnter(EditControl(field));
    EXPECT_NEAR(radians, 1.5707963f, 1e-7f);
    EXPECT_EQ(TextOf(EditControl(field)), "90.000000") << "the stored value is shown after Enter";
+}
+
+TEST_F(ValueFields, RealKeystrokesTypeIntoTheFieldAndEnterCommits)
+{
+   float radians = 1.0f;
+   auto* field = new WXFieldPar<float>(mpPage, "angle:", -1, &radians, 90);
+   field->SetDisplayFactor(57.29578f);
+   mpPage->AddWindow(field);
+   field->RefreshControls();
+   PumpEvents();
+   wxTextCtrl* control = EditControl(field);
+
+   // Through the virtual keyboard and mouse: a click gives the control the focus.
+   wxUIActionSimulator input;
+   const wxRect box = control->GetScreenRect();
+   input.MouseMove(box.x + box.width / 2, box.y + box.height / 2);
+   input.MouseClick();
+   PumpEvents();
+   control->SelectAll();
+   input.Text("9x0");
+   PumpEvents();
+   EXPECT_EQ(TextOf(control), "90") << "the numeric field refuses letters";
+   EXPECT_EQ(GetPendingField(), field);
+   input.Char(WXK_RETURN);
+   PumpEvents();
+   EXPECT_NEAR(radians, 1.5707963f, 1e-7f);
+   EXPECT_EQ(GetPendingField(), nullptr);
 }
 
 TEST_F(ValueFields, MalformedTextCommitsItsNumericBeginningOrZero)

@@ -14,29 +14,13 @@
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPowerAtom.h"
 #include "molecule/Molecule.h"
+#include "support/ExceptionMessage.h"
 #include "support/TestSupport.h"
 
 namespace VarnexTest
 {
 
 constexpr float kDeg = 0.017453292519943295f;
-
-// The message of the VarnexException that f raises, "(no exception)" when none; its report and
-// emergency save are kept out of the way.
-inline std::string ExceptionMessage(const std::function<void()>& f)
-{
-   TempDir emergencySaves;
-   CoutCapture quiet;
-   try
-   {
-      f();
-   }
-   catch (const Varnex::VarnexException& e)
-   {
-      return e.what();
-   }
-   return "(no exception)";
-}
 
 // A cubic crystal of edge 10 with carbon, oxygen and hydrogen atom types named C, O and H.
 struct MoleculeCrystal

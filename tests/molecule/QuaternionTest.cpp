@@ -10,9 +10,11 @@
 #include "core/VarnexException.h"
 #include "core/XMLCrystTag.h"
 #include "molecule/Quaternion.h"
+#include "support/ExceptionMessage.h"
 #include "support/TestSupport.h"
 
 using namespace Varnex;
+using VarnexTest::ExceptionMessage;
 
 namespace
 {
@@ -35,21 +37,6 @@ void ExpectNear(const Vec& a, const Vec& b, float tolerance)
    EXPECT_NEAR(a.x, b.x, tolerance);
    EXPECT_NEAR(a.y, b.y, tolerance);
    EXPECT_NEAR(a.z, b.z, tolerance);
-}
-
-std::string ExceptionMessage(const std::function<void()>& f)
-{
-   VarnexTest::TempDir emergencySaves;
-   VarnexTest::CoutCapture quiet;
-   try
-   {
-      f();
-   }
-   catch (const VarnexException& e)
-   {
-      return e.what();
-   }
-   return "(no exception)";
 }
 
 Quaternion ReadElement(const std::string& text, Quaternion q = Quaternion())

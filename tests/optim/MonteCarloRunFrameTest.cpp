@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "OptimTestObjects.h"
 #include "core/InformUser.h"
 #include "core/Random.h"
+#include "core/WindowFactories.h"
 #include "optim/MonteCarloObj.h"
 #include "optim/MonteCarloSchedules.h"
 #include "support/CoutFormatGuard.h"
@@ -115,6 +117,69 @@ TEST_P(MonteCarloRunFrameTest, StopRequestFromAnotherThread)
    nbTrial = 300;
    opt.RunSearch(nbTrial, true, 0);
    EXPECT_EQ(0, nbTrial);
+}
+
+TEST_P(MonteCarloRunFrameTest, WindowThreadReadsTheRunsFiguresWhileItGoes)
+{
+   // A window shows the trial count and the costs from its own thread during the run; the run
+   // waits once, midway, until the window has seen it going.
+   ScriptedObj a("a");
+   std::atomic<bool> seen{false}, done{false};
+   long nbCall = 0;
+   a.mCost = [&](float x)
+   {
+      if (++nbCall == 3000)
+         while (!seen)
+            std::this_thread::yield();
+      return x;
+   };
+   opt.AddObject(a);
+   long largestTrialSeen = 0;
+   float lowestBestSeen = 1e30f;
+   std::thread window(
+       [&]
+       {
+          while (!done)
+          {
+             const long trial = opt.GetTrialCounter();
+             if (trial > 0 && opt.IsOptimizing())
+             {
+                largestTrialSeen = std::max(largestTrialSeen, trial);
+                lowestBestSeen =
+                    std::min({lowestBestSeen, opt.GetBestCost(), opt.GetCurrentCost()});
+                seen = true;
+             }
+          }
+       });
+   long nbTrial = 6000;
+   opt.RunSearch(nbTrial, true, 0);
+   done = true;
+   window.join();
+   EXPECT_GT(largestTrialSeen, 0);
+   EXPECT_GE(lowestBestSeen, opt.GetBestCost()); // the best only falls
+}
+
+TEST_P(MonteCarloRunFrameTest, WindowsFollowNewBestsAtTheirOwnPace)
+{
+   // Every trial is a new best, yet the windows sync only at the progress steps (every 3000
+   // trials), at most every 250 ms in between, and at the end.
+   ScriptedObj a("a");
+   float next = 0;
+   a.mCost = [&next](float) { return next -= 1; };
+   opt.AddObject(a);
+   gWindowFactories.monteCarloObj = VarnexTest::MakeWindow;
+   opt.WXCreate(nullptr);
+   gWindowFactories.monteCarloObj = nullptr;
+   long nbTrial = 9000;
+   const auto start = std::chrono::steady_clock::now();
+   opt.RunSearch(nbTrial, true, 0);
+   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                       std::chrono::steady_clock::now() - start)
+                       .count();
+   EXPECT_EQ(3, VarnexTest::gWindow->mNbRefresh);
+   EXPECT_GE(VarnexTest::gWindow->mNbSync, 4);
+   EXPECT_LE(VarnexTest::gWindow->mNbSync, 4 + ms / 250);
+   opt.WXDestroy();
 }
 
 TEST_P(MonteCarloRunFrameTest, SecondConcurrentRunIsRefused)

@@ -106,15 +106,15 @@ private:
 
 TEST(BestConfigSaveTest, DueByChoiceAndFileNames)
 {
-   EXPECT_FALSE(IsBestConfigSaveDue(SAVE_NEVER, 1e9, 0, 2));
-   EXPECT_TRUE(IsBestConfigSaveDue(SAVE_EVERY_DAY, 86401, 0, 0));
-   EXPECT_FALSE(IsBestConfigSaveDue(SAVE_EVERY_DAY, 86400, 0, 2));
-   EXPECT_TRUE(IsBestConfigSaveDue(SAVE_EVERY_HOUR, 4000, 399, 0));
-   EXPECT_FALSE(IsBestConfigSaveDue(SAVE_EVERY_HOUR, 4000, 400, 0));
-   EXPECT_TRUE(IsBestConfigSaveDue(SAVE_EVERY_10MN, 1201, 600, 1));
-   EXPECT_FALSE(IsBestConfigSaveDue(SAVE_EVERY_10MN, 1200, 600, 1));
-   EXPECT_TRUE(IsBestConfigSaveDue(SAVE_EVERY_NEW_BEST, 0, 0, 2));
-   EXPECT_FALSE(IsBestConfigSaveDue(SAVE_EVERY_NEW_BEST, 1e9, 0, 1));
+   EXPECT_FALSE(IsBestConfigSaveDue(SAVE_NEVER, 1e9, 0, TrialOutcome::NewBest));
+   EXPECT_TRUE(IsBestConfigSaveDue(SAVE_EVERY_DAY, 86401, 0, TrialOutcome::Rejected));
+   EXPECT_FALSE(IsBestConfigSaveDue(SAVE_EVERY_DAY, 86400, 0, TrialOutcome::NewBest));
+   EXPECT_TRUE(IsBestConfigSaveDue(SAVE_EVERY_HOUR, 4000, 399, TrialOutcome::Rejected));
+   EXPECT_FALSE(IsBestConfigSaveDue(SAVE_EVERY_HOUR, 4000, 400, TrialOutcome::Rejected));
+   EXPECT_TRUE(IsBestConfigSaveDue(SAVE_EVERY_10MN, 1201, 600, TrialOutcome::Accepted));
+   EXPECT_FALSE(IsBestConfigSaveDue(SAVE_EVERY_10MN, 1200, 600, TrialOutcome::Accepted));
+   EXPECT_TRUE(IsBestConfigSaveDue(SAVE_EVERY_NEW_BEST, 0, 0, TrialOutcome::NewBest));
+   EXPECT_FALSE(IsBestConfigSaveDue(SAVE_EVERY_NEW_BEST, 1e9, 0, TrialOutcome::Accepted));
 
    EXPECT_EQ("run12024-01-31_14-05-33-Cost-12.500000.xml",
              BestConfigFileName("run1", "2024-01-31_14-05-33", 12.5f));

@@ -1,6 +1,5 @@
-// The GUI tests' main: a real application object under a (virtual) display, the C numeric
-// locale, the model's window factories installed, then every test.
-#include <clocale>
+// The GUI tests' main: the program's application object under a (virtual) display, then every
+// test.
 #include <cstdio>
 
 #include <gtest/gtest.h>
@@ -8,20 +7,10 @@
 #include <wx/evtloop.h>
 #include <wx/image.h>
 
-#include "gui/InstallWindows.h"
+#include "gui/InteractiveStart.h"
 
 namespace
 {
-class TestApp : public wxApp
-{
-public:
-   bool OnInit() override
-   {
-      wxInitAllImageHandlers();
-      return true;
-   }
-};
-
 // A toolkit assertion is a fault of ours: it fails the running test instead of opening a box.
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
                   const wxString& msg)
@@ -32,22 +21,22 @@ void FailOnAssert(const wxString& file, int line, const wxString& func, const wx
 }
 } // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(TestApp);
-
 int main(int argc, char** argv)
 {
    testing::InitGoogleTest(&argc, argv);
    // Listing the tests needs no display.
    if (testing::GTEST_FLAG(list_tests))
       return RUN_ALL_TESTS();
+   // The program's own application object (its exception handling, the window factories),
+   // without the main window: the tests build the windows they need.
+   wxApp::SetInstance(new Varnex::MyApp(false, false));
    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
    {
       std::fprintf(stderr, "The GUI tests need a display (run them under xvfb-run).\n");
       return 2;
    }
    wxSetAssertHandler(FailOnAssert);
-   std::setlocale(LC_NUMERIC, "C");
-   Varnex::InstallWindowFactories();
+   wxInitAllImageHandlers();
    int result = 0;
    {
       // The tests run the loop themselves (PumpEvents); it must be the active one for the

@@ -66,7 +66,8 @@ namespace
 {
 std::filesystem::path ScreenshotFolder()
 {
-   const std::filesystem::path folder = std::filesystem::current_path() / "screenshots";
+   // Not the current folder: tests that write files work in a folder of their own.
+   const std::filesystem::path folder = VARNEX_GUI_SCREENSHOT_DIR;
    std::filesystem::create_directories(folder);
    return folder;
 }

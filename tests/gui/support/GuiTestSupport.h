@@ -40,7 +40,7 @@ protected:
 };
 
 // The pixels of a window as shown on the screen, saved as PNG in the screenshot folder of the
-// build (its path is returned) for a person to look at.
+// build, tests/gui/screenshots (its path is returned), for a person to look at.
 wxImage GrabWindow(wxWindow* window);
 std::string SaveScreenshot(wxWindow* window, const std::string& name);
 // The number of pixels of an image close to a colour (each channel within the tolerance).

@@ -34,7 +34,6 @@ public:
 
    const std::vector<Shown>& GetShown() const { return mShown; }
    int GetNbUnanswered() const { return mNbUnanswered; }
-   std::size_t GetNbAnswersLeft() const { return mAnswers.size(); }
 
    std::optional<std::string> GetText(wxWindow*, const std::string& message,
                                       const std::string& caption,

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "diffraction/StructFactorKernels.h"
+#include "core/StructFactorKernels.h"
 
 using namespace Varnex;
 

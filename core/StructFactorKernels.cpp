@@ -1,4 +1,4 @@
-#include "diffraction/StructFactorKernels.h"
+#include "core/StructFactorKernels.h"
 
 #include <cstring>
 #include <initializer_list>

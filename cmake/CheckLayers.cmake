@@ -1,0 +1,36 @@
+# Fails when a folder of the program includes a header of a folder above it, or when the model
+# library includes a toolkit or OpenGL header. The folders, lowest first: each may include its
+# own headers and those of the folders before it.
+#   cmake -DSOURCE_DIR=<top of the sources> -P CheckLayers.cmake
+cmake_minimum_required(VERSION 3.20)
+set(layers core optim crystal molecule diffraction xml gui app)
+set(model_layers core optim crystal molecule diffraction xml)
+
+set(faults "")
+set(index 0)
+foreach(layer ${layers})
+  list(SUBLIST layers 0 ${index} below)
+  list(APPEND below ${layer})
+  math(EXPR index "${index} + 1")
+  file(GLOB_RECURSE sources "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
+  foreach(source ${sources})
+    file(STRINGS ${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
+    foreach(line ${includes})
+      file(RELATIVE_PATH name ${SOURCE_DIR} ${source})
+      if(line MATCHES "#[ \t]*include[ \t]*\"([a-z0-9_]+)/")
+        set(folder ${CMAKE_MATCH_1})
+        if(folder IN_LIST layers AND NOT folder IN_LIST below)
+          string(APPEND faults "${name}: ${line} (${layer}/ is below ${folder}/)\n")
+        endif()
+      endif()
+      if(layer IN_LIST model_layers AND line MATCHES "#[ \t]*include[ \t]*<(wx|GL)/")
+        string(APPEND faults "${name}: ${line} (the model library has no toolkit or OpenGL)\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(faults)
+  message(FATAL_ERROR "Includes against the layering:\n${faults}")
+endif()
+message(STATUS "Includes follow the layering: ${layers}")
