@@ -105,4 +105,6 @@ BENCHMARK(BM_StructFactorUpdate)
     ->Args({33, 360, 0, 0})
     ->Args({33, 360, 1, 0})
     ->Args({20, 500, 0, 1})
+    ->Args({80, 250, 1, 0})
+    ->Args({80, 250, 1, 1})
     ->Unit(benchmark::kMicrosecond);

@@ -109,14 +109,15 @@ public:
    // Distances (CrystalDistTable.cpp).
 
    // Brings the distance table up to date: for every component, the squared distances from its
-   // reference position to every symmetric copy of every component kept within the margin (A) of
-   // the asymmetric-unit box. A table built with a smaller margin is rebuilt.
+   // reference position to every image (symmetric copy and lattice translation) of every
+   // component, its own translations included, that lies within the margin (A). A table built
+   // with a smaller margin is rebuilt; after a move only the moved components' rows are.
    void CalcDistTable(float margin) const;
    const std::vector<NeighbourHood>& GetDistTable() const { return mvDistTableSq; }
-   // n x n shortest distances (A) between components, 0 where none is known. With a positive
-   // minimum distance, contacts of a component with its own copies at or below it are left out
-   // (an atom on a special position is not its own neighbour); a negative one records every
-   // distance.
+   // n x n shortest distances (A) between components, 0 where none is known (beyond the table's
+   // cutoff, at least 4 A). With a positive minimum distance, contacts of a component with its
+   // own copies at or below it are left out (an atom on a special position is not its own
+   // neighbour); a negative one records every distance.
    CrystMatrix<float> GetMinDistanceTable(float minDistance) const;
    // Sets the correction of every component from the identical atoms closer than the overlap
    // distance (A); closer than the merge distance, a neighbour counts fully.
@@ -163,24 +164,48 @@ private:
    void UpdateComponentList() const;
    // The minimum distances, squared, with unknownValue where none is known.
    CrystMatrix<float> CalcMinDistance2(float minDistance, float unknownValue) const;
-   // Builds the table; false when some component has no position inside the box (then only the
-   // full table, every position kept, gives each component a reference of its own).
-   bool BuildDistTable(float margin, bool restricted) const;
+   // Rebuilds the whole table with the given cutoff (A).
+   void BuildDistTable(float cutoff) const;
+   // Rebuilds the rows of the components that moved since the last build and their contacts in
+   // the other rows; false when it cannot (then only a whole build is right).
+   bool UpdateDistTable() const;
+   // Places the symmetric positions of one component kept in the table; false when none of
+   // them lies in the asymmetric-unit box in restricted mode.
+   bool PlaceComponent(long i) const;
+   // The kept positions of all components one after the other; only the moved components'
+   // when none of them keeps another number of positions.
+   void GatherKeptPositions(bool whole) const;
+   // Appends the contacts of component i's reference with every kept image of the components
+   // first to last - 1, in that order.
+   void AppendContacts(long i, long first, long last, std::vector<Neighbour>& out) const;
 
-   // The symmetric positions kept while the table is built, and per-component scratch; kept
-   // between rebuilds so that a rebuild allocates nothing once the sizes are stable.
+   // What the table was built from, and scratch; kept between rebuilds so that a rebuild
+   // allocates nothing once the sizes are stable. Positions are 14-bit fixed-point fractions,
+   // 16384 units per edge; each component has a block of one slot per symmetric position.
    struct DistTableWorkspace
    {
-      std::vector<long> mComponent;
+      int mNbSym = 0;
+      bool mRestricted = false;
+      long mUpper[3] = {0, 0, 0}, mLower[3] = {0, 0, 0}, mBox[3] = {0, 0, 0};
+      int mReach[3] = {0, 0, 0};           // the cutoff across the lattice planes, in fixed point
+      float mOrth[6] = {0, 0, 0, 0, 0, 0}; // M00 M01 M02 M11 M12 M22, per fixed-point unit
+      float mCutoff2 = 0;
       std::vector<int> mSymmetry;
-      std::vector<int> mX, mY, mZ;            // fixed point, 16384 units per edge
-      std::vector<long> mReference;           // per component: its reference position
+      std::vector<int> mX, mY, mZ;
+      std::vector<int> mNbKept;      // per component
+      std::vector<long> mReference;  // per component: the slot of its reference
+      std::vector<float> mPlacedXYZ; // per component: the position it was placed from
+      // The kept positions gathered without gaps, component after component.
+      std::vector<int> mFlatX, mFlatY, mFlatZ, mFlatSymmetry;
+      std::vector<long> mFlatComponent;
+      std::vector<long> mFlatBegin;     // per component, and the end
+      std::vector<long> mFlatReference; // per component
+      std::vector<long> mMoved;         // components placed again, in order
+      std::vector<char> mIsMoved;       // per component
+      std::vector<Neighbour> mRowScratch;
       std::vector<int> mKind;                 // per component: its kind of atom, -1 for none
       std::vector<int> mEntryOf;              // per pair of kinds: its anti-bump entry, -1 for none
       CrystMatrix<float> mSymmetricPositions; // of the component being placed
-      long GetNb() const { return static_cast<long>(mComponent.size()); }
-      void Clear();
-      void Add(long component, int symmetry, int x, int y, int z);
    };
 
    ObjRegistry<Scatterer> mScattererRegistry;

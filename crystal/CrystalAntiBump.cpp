@@ -29,8 +29,8 @@ float Crystal::CalcAntiBumpCost() const
    float maxDist2 = 0;
    for (const AntiBumpEntry& e : mvAntiBumpDistance)
       maxDist2 = std::max(maxDist2, e.mPar.mDist2);
-   const float margin = std::max(3.0f, std::sqrt(maxDist2));
-   CalcDistTable(margin);
+   // The table needs to hold no pair farther apart than the largest anti-bump distance.
+   CalcDistTable(std::sqrt(maxDist2));
    if (mClockAntiBumpCost > mClockAntiBumpParam && mClockAntiBumpCost > mClockDistTable)
       return mAntiBumpCost;
 

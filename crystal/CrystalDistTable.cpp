@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 #include "crystal/Crystal.h"
 
@@ -11,7 +10,8 @@ namespace
 {
 
 // Fractional coordinates in the table are 14-bit fixed-point numbers, 16384 units per edge:
-// differences are folded to the nearest image with an integer mask.
+// differences are folded to the nearest image along each axis with an integer mask, and the
+// lattice translations around it are searched.
 constexpr long kFixedOne = 16384;
 constexpr long kFixedMask = kFixedOne - 1;
 constexpr int kMask = static_cast<int>(kFixedMask);
@@ -34,54 +34,41 @@ inline int FoldedDifference(int p, int r)
 
 } // namespace
 
-void Crystal::DistTableWorkspace::Clear()
-{
-   mComponent.clear();
-   mSymmetry.clear();
-   mX.clear();
-   mY.clear();
-   mZ.clear();
-}
-
-void Crystal::DistTableWorkspace::Add(long component, int symmetry, int x, int y, int z)
-{
-   mComponent.push_back(component);
-   mSymmetry.push_back(symmetry);
-   mX.push_back(x);
-   mY.push_back(y);
-   mZ.push_back(z);
-}
-
 void Crystal::CalcDistTable(float margin) const
 {
    UpdateComponentList();
    // Brings the matrices up to date, so that their clock tells whether the lattice changed.
    UpdateMatrices();
-   if (mClockDistTable > mClockScattCompList && mClockDistTable > GetClockMatrices() &&
-       mClockDistTable > GetSpaceGroup().GetClock() && margin <= mDistTableMargin)
+   const bool sameLattice =
+       mClockDistTable > GetClockMatrices() && mClockDistTable > GetSpaceGroup().GetClock();
+   if (sameLattice && mClockDistTable > mClockScattCompList && margin <= mDistTableMargin)
       return;
    mDistTableMaxMargin = std::max(mDistTableMaxMargin, margin);
-   if (!BuildDistTable(mDistTableMaxMargin, true))
-      BuildDistTable(mDistTableMaxMargin, false);
+   const bool incremental =
+       sameLattice && mDistTableMargin == mDistTableMaxMargin &&
+       static_cast<long>(mvDistTableSq.size()) == mScattCompList.GetNbComponent();
+   if (!incremental || !UpdateDistTable())
+      BuildDistTable(mDistTableMaxMargin);
    mDistTableMargin = mDistTableMaxMargin;
    mClockDistTable.Tick();
 }
 
-bool Crystal::BuildDistTable(float margin, bool restricted) const
+// Why no contact is missed. A fractional coordinate of a Cartesian vector v is its dot product
+// with a reciprocal basis vector, u_k = a*_k . v, so |u_k| <= |a*_k| |v|: an image closer than
+// the cutoff R differs from the reference by at most R |a*_k| along every axis k (the cutoff
+// across the lattice planes, mReach). Every kept position is taken with every lattice
+// translation that brings its difference within that reach on all three axes, which makes the
+// search complete in any cell, however short its edges or oblique its axes; an atom's own
+// translations are images like the others. In restricted mode, the reference lies in the
+// asymmetric-unit box, so every image within R lies in the box extended by the reach on each
+// side (modulo 1): the positions outside it are left out without loss.
+void Crystal::BuildDistTable(float cutoff) const
 {
-   const ScatteringComponentList& comps = mScattCompList;
-   const long nbComp = comps.GetNbComponent();
+   DistTableWorkspace& w = mDistTableWorkspace;
+   const long nbComp = mScattCompList.GetNbComponent();
    const SpaceGroup& spg = GetSpaceGroup();
-   const int nbSym = spg.GetNbSymmetricPositions(false, false);
+   w.mNbSym = spg.GetNbSymmetricPositions(false, false);
 
-   // The neighbour lists keep their storage: each is overwritten whole below.
-   mvDistTableSq.resize(nbComp);
-   for (long i = 0; i < nbComp; ++i)
-      mvDistTableSq[i].mIndex = i;
-
-   // The box, and the box extended by the margin on each side, in fixed point. The margin is
-   // taken across the lattice planes (margin times the reciprocal length), so that everything
-   // within it is kept in oblique cells too.
    const AsymmetricUnit& asu = spg.GetAsymUnit();
    const float boxMax[3] = {asu.Xmax(), asu.Ymax(), asu.Zmax()};
    const double ca = std::cos(LatticePar(3)), cb = std::cos(LatticePar(4)),
@@ -90,82 +77,274 @@ bool Crystal::BuildDistTable(float margin, bool restricted) const
    const double reciprocal[3] = {std::sin(LatticePar(3)) / (LatticePar(0) * volumeFactor),
                                  std::sin(LatticePar(4)) / (LatticePar(1) * volumeFactor),
                                  std::sin(LatticePar(5)) / (LatticePar(2) * volumeFactor)};
-   long upper[3], lower[3], box[3];
    for (int k = 0; k < 3; ++k)
    {
-      const float extension = static_cast<float>(margin * reciprocal[k]);
-      upper[k] = static_cast<long>((boxMax[k] + extension) * kFixedOne);
-      lower[k] = static_cast<long>((1 - extension) * kFixedOne);
-      box[k] = static_cast<long>(boxMax[k] * kFixedOne);
+      // Two units more than the reach, for the rounding of the fixed-point coordinates; held to
+      // 16 cells, which only a nearly flat cell or an edge under a sixteenth of the cutoff
+      // would need.
+      const double reach = std::ceil(cutoff * reciprocal[k] * kFixedOne) + 2;
+      w.mReach[k] = static_cast<int>(reach < 16 * kFixedOne ? reach : 16 * kFixedOne);
+      w.mUpper[k] = static_cast<long>(boxMax[k] * kFixedOne) + w.mReach[k];
+      w.mLower[k] = kFixedOne - w.mReach[k];
+      w.mBox[k] = static_cast<long>(boxMax[k] * kFixedOne);
    }
-   if (boxMax[0] * boxMax[1] * boxMax[2] >= 0.6f)
-      restricted = false;
+   const CrystMatrix<float>& orth = GetOrthMatrix();
+   const float scaled[6] = {orth(0, 0), orth(0, 1), orth(0, 2), orth(1, 1), orth(1, 2), orth(2, 2)};
+   for (int k = 0; k < 6; ++k)
+      w.mOrth[k] = scaled[k] / kFixedOne;
+   w.mCutoff2 = cutoff * cutoff;
 
-   DistTableWorkspace& pos = mDistTableWorkspace;
-   pos.Clear();
-   std::vector<long>& reference = pos.mReference;
-   reference.assign(nbComp, -1);
+   const std::size_t nbSlot = static_cast<std::size_t>(nbComp) * w.mNbSym;
+   w.mSymmetry.resize(nbSlot);
+   w.mX.resize(nbSlot);
+   w.mY.resize(nbSlot);
+   w.mZ.resize(nbSlot);
+   w.mNbKept.resize(nbComp);
+   w.mReference.resize(nbComp);
+   w.mPlacedXYZ.resize(3 * nbComp);
+   // Restricted mode keeps only the positions near the asymmetric-unit box; it needs every
+   // component to have a position inside the box.
+   w.mRestricted = boxMax[0] * boxMax[1] * boxMax[2] < 0.6f;
+   for (long i = 0; i < nbComp; ++i)
+      if (!PlaceComponent(i))
+      {
+         w.mRestricted = false;
+         for (long j = 0; j <= i; ++j)
+            PlaceComponent(j);
+      }
+
+   GatherKeptPositions(true);
+
+   mvDistTableSq.resize(nbComp);
    for (long i = 0; i < nbComp; ++i)
    {
-      const ScatteringComponent& comp = comps(i);
-      CrystMatrix<float>& xyz = pos.mSymmetricPositions;
-      spg.GetSymmetricPositions(comp.mX, comp.mY, comp.mZ, xyz);
-      for (int j = 0; j < nbSym; ++j)
-      {
-         const int ix = ToFixedPoint(xyz(j, 0)), iy = ToFixedPoint(xyz(j, 1)),
-                   iz = ToFixedPoint(xyz(j, 2));
-         if (restricted)
-         {
-            if (!((ix > lower[0] || ix < upper[0]) && (iy > lower[1] || iy < upper[1]) &&
-                  (iz > lower[2] || iz < upper[2])))
-               continue;
-            if (ix <= box[0] && iy <= box[1] && iz <= box[2])
-            {
-               reference[i] = pos.GetNb();
-               mvDistTableSq[i].mUniquePosSymmetryIndex = j;
-            }
-         }
-         else
-         {
-            reference[i] = pos.GetNb();
-            mvDistTableSq[i].mUniquePosSymmetryIndex = j;
-         }
-         pos.Add(i, j, ix, iy, iz);
-      }
-      if (reference[i] < 0)
-         return false;
+      NeighbourHood& row = mvDistTableSq[i];
+      row.mIndex = i;
+      row.mUniquePosSymmetryIndex = w.mSymmetry[w.mReference[i]];
+      row.mvNeighbour.clear();
+      AppendContacts(i, 0, nbComp, row.mvNeighbour);
    }
+}
 
-   // Only the upper triangle of the orthonormalisation matrix is used, scaled to fixed point.
-   const CrystMatrix<float>& orth = GetOrthMatrix();
-   const float m00 = orth(0, 0) / kFixedOne, m01 = orth(0, 1) / kFixedOne,
-               m02 = orth(0, 2) / kFixedOne, m11 = orth(1, 1) / kFixedOne,
-               m12 = orth(1, 2) / kFixedOne, m22 = orth(2, 2) / kFixedOne;
-   const long nbPos = pos.GetNb();
-   const int* px = pos.mX.data();
-   const int* py = pos.mY.data();
-   const int* pz = pos.mZ.data();
-   for (long k = 0; k < nbComp; ++k)
+bool Crystal::UpdateDistTable() const
+{
+   DistTableWorkspace& w = mDistTableWorkspace;
+   const long nbComp = mScattCompList.GetNbComponent();
+   w.mMoved.clear();
+   bool sameCounts = true;
+   for (long i = 0; i < nbComp; ++i)
    {
-      const long r = reference[k];
-      const int rx = px[r], ry = py[r], rz = pz[r];
-      std::vector<Neighbour>& neighbours = mvDistTableSq[k].mvNeighbour;
-      neighbours.resize(nbPos - 1);
-      Neighbour* out = neighbours.data();
-      // Every kept position but the reference itself.
-      for (const auto& [begin, end] : {std::pair<long, long>{0, r}, {r + 1, nbPos}})
-         for (long p = begin; p < end; ++p)
-         {
-            const int dx = FoldedDifference(px[p], rx);
-            const int dy = FoldedDifference(py[p], ry);
-            const int dz = FoldedDifference(pz[p], rz);
-            const float x = dx * m00 + dy * m01 + dz * m02;
-            const float y = dy * m11 + dz * m12;
-            const float z = dz * m22;
-            *out++ = Neighbour{pos.mComponent[p], pos.mSymmetry[p], x * x + y * y + z * z};
-         }
+      const ScatteringComponent& comp = mScattCompList(i);
+      const float* placed = &w.mPlacedXYZ[3 * i];
+      if (comp.mX == placed[0] && comp.mY == placed[1] && comp.mZ == placed[2])
+         continue;
+      const int nbKept = w.mNbKept[i];
+      if (!PlaceComponent(i))
+         return false;
+      sameCounts = sameCounts && nbKept == w.mNbKept[i];
+      w.mMoved.push_back(i);
+   }
+   if (w.mMoved.empty())
+      return true;
+   GatherKeptPositions(!sameCounts);
+
+   // The rows of the moved components are rebuilt whole; the others keep their contacts with
+   // the components that stayed, in component order, and get new ones with those that moved.
+   std::vector<char>& moved = w.mIsMoved;
+   moved.assign(nbComp, 0);
+   for (long i : w.mMoved)
+   {
+      moved[i] = 1;
+      NeighbourHood& row = mvDistTableSq[i];
+      row.mUniquePosSymmetryIndex = w.mSymmetry[w.mReference[i]];
+      row.mvNeighbour.clear();
+      AppendContacts(i, 0, nbComp, row.mvNeighbour);
+   }
+   std::vector<Neighbour>& merged = w.mRowScratch;
+   for (long i = 0; i < nbComp; ++i)
+   {
+      if (moved[i])
+         continue;
+      std::vector<Neighbour>& row = mvDistTableSq[i].mvNeighbour;
+      merged.clear();
+      auto it = row.begin();
+      bool changed = false;
+      for (long c : w.mMoved)
+      {
+         while (it != row.end() && it->mNeighbourIndex < c)
+            merged.push_back(*it++);
+         for (; it != row.end() && it->mNeighbourIndex == c; ++it)
+            changed = true;
+         const std::size_t before = merged.size();
+         AppendContacts(i, c, c + 1, merged);
+         changed = changed || merged.size() != before;
+      }
+      if (!changed)
+         continue;
+      merged.insert(merged.end(), it, row.end());
+      row.assign(merged.begin(), merged.end());
    }
    return true;
+}
+
+bool Crystal::PlaceComponent(long i) const
+{
+   DistTableWorkspace& w = mDistTableWorkspace;
+   const ScatteringComponent& comp = mScattCompList(i);
+   w.mPlacedXYZ[3 * i] = comp.mX;
+   w.mPlacedXYZ[3 * i + 1] = comp.mY;
+   w.mPlacedXYZ[3 * i + 2] = comp.mZ;
+   CrystMatrix<float>& xyz = w.mSymmetricPositions;
+   GetSpaceGroup().GetSymmetricPositions(comp.mX, comp.mY, comp.mZ, xyz);
+   const long begin = i * w.mNbSym;
+   long slot = begin;
+   long reference = -1;
+   for (int j = 0; j < w.mNbSym; ++j)
+   {
+      const int ix = ToFixedPoint(xyz(j, 0)), iy = ToFixedPoint(xyz(j, 1)),
+                iz = ToFixedPoint(xyz(j, 2));
+      if (w.mRestricted)
+      {
+         if (!((ix > w.mLower[0] || ix < w.mUpper[0]) && (iy > w.mLower[1] || iy < w.mUpper[1]) &&
+               (iz > w.mLower[2] || iz < w.mUpper[2])))
+            continue;
+         if (ix <= w.mBox[0] && iy <= w.mBox[1] && iz <= w.mBox[2])
+            reference = slot;
+      }
+      else
+         reference = slot;
+      w.mSymmetry[slot] = j;
+      w.mX[slot] = ix;
+      w.mY[slot] = iy;
+      w.mZ[slot] = iz;
+      ++slot;
+   }
+   w.mNbKept[i] = static_cast<int>(slot - begin);
+   w.mReference[i] = reference;
+   return reference >= 0;
+}
+
+void Crystal::GatherKeptPositions(bool whole) const
+{
+   DistTableWorkspace& w = mDistTableWorkspace;
+   const long nbComp = static_cast<long>(w.mNbKept.size());
+   auto copy = [&w](long c, long to)
+   {
+      const long from = c * w.mNbSym;
+      for (long k = 0; k < w.mNbKept[c]; ++k)
+      {
+         w.mFlatX[to + k] = w.mX[from + k];
+         w.mFlatY[to + k] = w.mY[from + k];
+         w.mFlatZ[to + k] = w.mZ[from + k];
+         w.mFlatSymmetry[to + k] = w.mSymmetry[from + k];
+         w.mFlatComponent[to + k] = c;
+      }
+      w.mFlatReference[c] = to + w.mReference[c] - from;
+   };
+   if (!whole)
+   {
+      for (long c : w.mMoved)
+         copy(c, w.mFlatBegin[c]);
+      return;
+   }
+   w.mFlatBegin.resize(nbComp + 1);
+   w.mFlatReference.resize(nbComp);
+   long nbKept = 0;
+   for (long c = 0; c < nbComp; ++c)
+   {
+      w.mFlatBegin[c] = nbKept;
+      nbKept += w.mNbKept[c];
+   }
+   w.mFlatBegin[nbComp] = nbKept;
+   w.mFlatX.resize(nbKept);
+   w.mFlatY.resize(nbKept);
+   w.mFlatZ.resize(nbKept);
+   w.mFlatSymmetry.resize(nbKept);
+   w.mFlatComponent.resize(nbKept);
+   for (long c = 0; c < nbComp; ++c)
+      copy(c, w.mFlatBegin[c]);
+}
+
+namespace
+{
+// The lattice translations t (in cells) that bring a folded difference d within the reach e:
+// |d + 16384 t| <= e, for t from lo to hi.
+inline bool TranslationRange(int d, int e, int& lo, int& hi)
+{
+   lo = -((d + e) >> 14); // ceil((-e - d) / 16384)
+   hi = (e - d) >> 14;    // floor((e - d) / 16384)
+   return lo <= hi;
+}
+} // namespace
+
+void Crystal::AppendContacts(long i, long first, long last, std::vector<Neighbour>& out) const
+{
+   // Local copies, so that the stores into the list do not make the loops reload them.
+   const DistTableWorkspace& w = mDistTableWorkspace;
+   const int *px = w.mFlatX.data(), *py = w.mFlatY.data(), *pz = w.mFlatZ.data();
+   const int* symmetry = w.mFlatSymmetry.data();
+   const long* component = w.mFlatComponent.data();
+   const long begin = w.mFlatBegin[first], end = w.mFlatBegin[last];
+   const float cutoff2 = w.mCutoff2;
+   const long r = w.mFlatReference[i];
+   const int rx = px[r], ry = py[r], rz = pz[r];
+   const float m00 = w.mOrth[0], m01 = w.mOrth[1], m02 = w.mOrth[2], m11 = w.mOrth[3],
+               m12 = w.mOrth[4], m22 = w.mOrth[5];
+   const int reach[3] = {w.mReach[0], w.mReach[1], w.mReach[2]};
+   if (reach[0] < kHalf && reach[1] < kHalf && reach[2] < kHalf)
+   {
+      // Within half a cell on every axis, the nearest image along each axis is the only
+      // candidate: |d + 16384 t| > 8192 for t != 0.
+      const auto ex = static_cast<unsigned>(reach[0]), ey = static_cast<unsigned>(reach[1]),
+                 ez = static_cast<unsigned>(reach[2]);
+      for (long p = begin; p < end; ++p)
+      {
+         const int dx = FoldedDifference(px[p], rx), dy = FoldedDifference(py[p], ry),
+                   dz = FoldedDifference(pz[p], rz);
+         if ((static_cast<unsigned>(dx) + ex > 2 * ex) | (static_cast<unsigned>(dy) + ey > 2 * ey) |
+             (static_cast<unsigned>(dz) + ez > 2 * ez) | (p == r))
+            continue;
+         const float ux = static_cast<float>(dx), uy = static_cast<float>(dy),
+                     uz = static_cast<float>(dz);
+         const float x = ux * m00 + uy * m01 + uz * m02;
+         const float y = uy * m11 + uz * m12;
+         const float z = uz * m22;
+         const float d2 = x * x + y * y + z * z;
+         if (d2 <= cutoff2)
+            out.push_back(Neighbour{component[p], symmetry[p], d2});
+      }
+      return;
+   }
+   for (long p = begin; p < end; ++p)
+   {
+      int lx, hx, ly, hy, lz, hz;
+      const int dx = FoldedDifference(px[p], rx), dy = FoldedDifference(py[p], ry),
+                dz = FoldedDifference(pz[p], rz);
+      if (!TranslationRange(dx, reach[0], lx, hx) || !TranslationRange(dy, reach[1], ly, hy) ||
+          !TranslationRange(dz, reach[2], lz, hz))
+         continue;
+      for (int tz = lz; tz <= hz; ++tz)
+      {
+         const float uz = static_cast<float>(dz + tz * kFixedOne);
+         const float z = uz * m22;
+         for (int ty = ly; ty <= hy; ++ty)
+         {
+            const float uy = static_cast<float>(dy + ty * kFixedOne);
+            const float y = uy * m11 + uz * m12;
+            for (int tx = lx; tx <= hx; ++tx)
+            {
+               // The reference itself.
+               if (p == r && tx == 0 && ty == 0 && tz == 0)
+                  continue;
+               const float ux = static_cast<float>(dx + tx * kFixedOne);
+               const float x = ux * m00 + uy * m01 + uz * m02;
+               const float d2 = x * x + y * y + z * z;
+               if (d2 <= cutoff2)
+                  out.push_back(Neighbour{component[p], symmetry[p], d2});
+            }
+         }
+      }
+   }
 }
 
 CrystMatrix<float> Crystal::CalcMinDistance2(float minDistance, float unknownValue) const

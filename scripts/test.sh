@@ -2,7 +2,8 @@
 # Installs what is missing, builds, and runs every test: once in a normal build and once under
 # AddressSanitizer and UndefinedBehaviorSanitizer (the window tests under Xvfb in both); the
 # optimiser's tests and the threaded window tests under ThreadSanitizer; the CIF cross-check;
-# then fuzzes the environment loader for a fixed number of runs when clang is there.
+# then fuzzes the environment loader and the Fourier-map reader for a fixed number of runs when
+# clang is there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
@@ -44,7 +45,7 @@ fi
 if command -v clang++ >/dev/null 2>&1; then
   cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVARNEX_FUZZ=ON -DVARNEX_BUILD_TESTS=OFF -DVARNEX_BUILD_BENCH=OFF
-  cmake --build build/fuzz -j "$jobs" --target fuzz_environment_load
+  cmake --build build/fuzz -j "$jobs" --target fuzz_environment_load fuzz_grd_file
   # The environment files of the tests are the seeds.
   mkdir -p build/fuzz/corpus
   cp tests/data/xml/*.xml build/fuzz/corpus/
@@ -53,4 +54,9 @@ if command -v clang++ >/dev/null 2>&1; then
     -max_total_time=120 \
     -timeout=10 -rss_limit_mb=2048 -dict=fuzz/environment.dict -print_final_stats=1 \
     build/fuzz/corpus
+  # The Fourier-map reader and its iso-surface, from a few small maps.
+  mkdir -p build/fuzz/corpus-grd
+  cp fuzz/seeds/grd/*.grd build/fuzz/corpus-grd/
+  ASAN_OPTIONS=detect_leaks=1 build/fuzz/fuzz/fuzz_grd_file -seed=1 -runs=500000 \
+    -max_total_time=45 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 build/fuzz/corpus-grd
 fi

@@ -103,20 +103,6 @@ def cctbx_min_distances(xs, n):
     return table
 
 
-def oblique_exact_limit(cell, sg):
-    """Half the spacing of the lattice planes across each axis that is not orthogonal to both
-    others: below it, the per-axis minimum image is the true minimum image."""
-    angles = cell.parameters[3:]
-    rec = cell.reciprocal().parameters[:3]
-    limit = math.inf
-    for k in range(3):
-        others = [angles[m] for m in range(3) if m != k]
-        if all(abs(x - 90.0) < 1e-6 for x in others):
-            continue
-        limit = min(limit, 0.5 / rec[k])
-    return limit
-
-
 def write_reference(name, structure, out_dir):
     atoms = structure["atoms"]
     n = len(atoms)
@@ -150,13 +136,11 @@ def write_reference(name, structure, out_dir):
         for j, b in enumerate(atoms):
             if a[1] == b[1] and gemmi_table[i, j] < 1.0:
                 sys.exit(f"{name}: {a[0]}-{b[0]} closer than 1 A: {gemmi_table[i, j]}")
-    limit = oblique_exact_limit(cell, sg)
     path = os.path.join(out_dir, name + ".ref")
     with open(path, "w") as f:
         f.write(f"# Written by tools/crystal_reference.py (gemmi {gemmi.__version__}, cctbx).\n")
         f.write("# cell a b c alpha beta gamma (A, degrees); spacegroup; hall; order = positions\n")
-        f.write("# in the cell of a general site; exact = distance below which the minimum image\n")
-        f.write("# per axis is the true one; atom label element x y z biso multiplicity;\n")
+        f.write("# in the cell of a general site; atom label element x y z biso multiplicity;\n")
         f.write("# mindist: shortest distance from atom i to any image of atom j (own images\n")
         f.write(f"# closer than {COINCIDENCE} A excluded), checked against cctbx below "
                 f"{CROSS_CHECK_CUTOFF} A.\n")
@@ -164,7 +148,6 @@ def write_reference(name, structure, out_dir):
         f.write(f"spacegroup {structure['spacegroup']}\n")
         f.write(f"hall {sg.hall}\n")
         f.write(f"order {order}\n")
-        f.write(f"exact {min(limit, 99.0):.4f}\n")
         for (label, el, x, y, z), m in zip(atoms, mult):
             f.write(f"atom {label} {el} {x:.8f} {y:.8f} {z:.8f} {structure['biso'][el]:.4f} {m}\n")
         for i in range(n):

@@ -83,7 +83,7 @@ TEST_F(CrystalDistTableTest, DistancesAcrossTheCellFacesKeepTheirSign)
        // Just below 1 is just beside 0, and -0.25 is 0.75.
        {90, {0.99999f, 0, 0}, 10.f / 16384},
        {90, {-0.25f, 0, 0}, 2.5f},
-       {90, {0.75f, 0.5f, 0}, std::sqrt(2.5f * 2.5f + 5 * 5)},
+       {90, {0.75f, 0.25f, 0}, std::sqrt(2.5f * 2.5f + 2.5f * 2.5f)},
        // An oblique cell: (0.1, 0, -0.1) is sqrt(3) A away, (0.1, 0, 0.1) only 1 A.
        {120, {0.1f, 0, -0.1f}, std::sqrt(3.f)},
        {120, {0.1f, 0, 0.1f}, 1.f},
@@ -125,9 +125,8 @@ TEST_P(ReferenceStructureTest, MatchesTheReference)
    const CrystMatrix<float> table = crystal->GetMinDistanceTable(0.05f);
    const std::size_t n = ref.atoms.size();
    ASSERT_EQ(table.GetNbRow(), static_cast<long>(n));
-   // Within the table's 4 A margin and where the nearest image per axis is the true one, the
-   // distances are exact; beyond, a distance may be unknown (0) or longer, never shorter.
-   const float exactBelow = std::min(4.f, ref.exact);
+   // Within the table's 4 A every shortest distance is exact; beyond, it is unknown (0).
+   const float cutoff = 4.f;
    int nbExact = 0;
    for (std::size_t i = 0; i < n; ++i)
       for (std::size_t j = 0; j < n; ++j)
@@ -135,14 +134,14 @@ TEST_P(ReferenceStructureTest, MatchesTheReference)
          const float want = ref.minDistance[i][j];
          const float got = table(i, j);
          const std::string pair = ref.atoms[i].label + "-" + ref.atoms[j].label;
-         if (want < exactBelow)
+         if (want < cutoff - kTolerance)
          {
             EXPECT_NEAR(got, want, kTolerance) << pair;
             ++nbExact;
          }
-         else if (got != 0)
+         else if (want > cutoff + kTolerance)
          {
-            EXPECT_GT(got, want - kTolerance) << pair;
+            EXPECT_EQ(got, 0.f) << pair;
          }
       }
    EXPECT_GT(nbExact, static_cast<int>(n * n / 2));
@@ -165,7 +164,7 @@ TEST_F(CrystalDistTableTest, ComponentWithoutPositionInTheBoxStillSeesFromItsOwn
    auto crystal =
        MakeOxygens(a, a, c, kHalfPi, kHalfPi, 2 * static_cast<float>(M_PI) / 3, "P 31 1 2",
                    {{0.5f, 0.1f, 0.3f}, {0.0604266487f, 0.280831337f, 0.833368957f}});
-   crystal->CalcDistTable(3.0f);
+   crystal->CalcDistTable(4.0f);
    const Crystal::NeighbourHood& second = crystal->GetDistTable()[1];
    float shortest = 1e9f;
    for (const Crystal::Neighbour& n : second.mvNeighbour)

@@ -37,5 +37,6 @@ TEST(CrystalOptimization, AntiBumpCostAloneMovesAtomsApart)
    const CrystMatrix<float> dist = crystal.GetMinDistanceTable(0.05f);
    for (long i = 0; i < nbAtom; ++i)
       for (long j = 0; j < i; ++j)
-         EXPECT_GE(dist(i, j), 2.2f) << i << "-" << j;
+         // 0: farther apart than the 4 A the table holds.
+         EXPECT_TRUE(dist(i, j) == 0 || dist(i, j) >= 2.2f) << i << "-" << j << " " << dist(i, j);
 }

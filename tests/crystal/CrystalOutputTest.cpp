@@ -85,16 +85,16 @@ TEST_F(CrystalOutputTest, SummaryCountsAtomsInTheCell)
 
 TEST_F(CrystalOutputTest, MinimumDistanceTable)
 {
-   // Positions exact in fixed point. Each atom and its inverted copy: (0.25, 0.5, 0.75) and
-   // (0.25, 0.5, 1) apart, 6.124 A and 5.590 A.
-   mCrystal.AddScatterer(new Atom(0.125f, 0.25f, 0.375f, "O1", mpOxygen));
-   mCrystal.AddScatterer(new Atom(0.125f, 0.25f, 0.5f, "O2", mpOxygen));
+   // Positions exact in fixed point. Each atom and its inverted copy: (0.25, 0.125, -0.125)
+   // and (0.25, 0.25, 0.125) apart, 3.062 A and 3.750 A; the two atoms (0, 0.0625, 0.125).
+   mCrystal.AddScatterer(new Atom(0.125f, 0.0625f, 0.4375f, "O1", mpOxygen));
+   mCrystal.AddScatterer(new Atom(0.125f, 0.125f, 0.5625f, "O2", mpOxygen));
    std::ostringstream os;
    mCrystal.PrintMinDistanceTable(0.05f, os);
    EXPECT_EQ(os.str(), "Table of minimal distances between all components (atoms)\n"
                        "               O1     O2     \n"
-                       "O1             6.124  1.250 \n"
-                       "O2             1.250  5.590 \n");
+                       "O1             3.062  1.398 \n"
+                       "O2             1.398  3.750 \n");
 }
 
 TEST_F(CrystalOutputTest, CifBlockNames)

@@ -31,8 +31,7 @@ struct ReferenceStructure
    std::string name;
    float cell[6]; // A, degrees
    std::string spaceGroup;
-   int order = 0;   // positions of a general site in the cell
-   float exact = 0; // below it, the minimum image per axis is the true one
+   int order = 0; // positions of a general site in the cell
    std::vector<ReferenceAtom> atoms;
    std::vector<std::vector<float>> minDistance; // A, own images closer than 0.05 A left out
 };
@@ -57,8 +56,6 @@ inline ReferenceStructure ReadReference(const std::string& name)
          std::getline(words >> std::ws, ref.spaceGroup);
       else if (key == "order")
          words >> ref.order;
-      else if (key == "exact")
-         words >> ref.exact;
       else if (key == "atom")
       {
          ReferenceAtom a;
