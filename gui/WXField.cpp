@@ -101,7 +101,8 @@ void WXField::OnEnter(wxCommandEvent&)
 WXFieldChoice::WXFieldChoice(wxWindow* parent, int buttonId, const std::string& label, int width)
     : WXField(parent, label, buttonId),
       mpButton(new wxButton(this, buttonId, wxString::FromUTF8(label), wxDefaultPosition,
-                            wxSize(width, -1)))
+                            wxSize(width, -1))),
+      mWidth(width)
 {
    AddToRow(mpButton);
    Layout();
@@ -114,7 +115,8 @@ void WXFieldChoice::SetValue(const std::string& text)
 
 bool WXFieldChoice::Layout()
 {
-   mpSizer->SetItemMinSize(mpButton, mpButton->GetSize());
+   // From the width asked for: a button laid out before it was shown can have none.
+   mpSizer->SetItemMinSize(mpButton, wxSize(mWidth, mpButton->GetBestSize().y));
    return WXField::Layout();
 }
 

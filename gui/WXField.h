@@ -71,6 +71,7 @@ public:
 
 private:
    wxButton* mpButton;
+   int mWidth;
 };
 
 } // namespace Varnex
