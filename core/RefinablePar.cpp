@@ -168,12 +168,19 @@ void RefinablePar::Print() const
 
 ModelWindow* RefinablePar::WXCreate(ModelWindow* parent)
 {
+   return WXCreate(parent, mName, 50, true, true);
+}
+
+ModelWindow* RefinablePar::WXCreate(ModelWindow* parent, const std::string& label, int width,
+                                    bool hasRefineBox, bool hasLimitBox)
+{
    if (mpWXField != nullptr)
       throw VarnexException("RefinablePar::WXCreate():" + mName +
                             " WXFieldRefPar already exists !");
    if (gWindowFactories.refinablePar == nullptr)
       return nullptr;
-   mpWXField = gWindowFactories.refinablePar(parent, mName, *this, 50, true, true);
+   mpWXField =
+       gWindowFactories.refinablePar(parent, label, *this, width, hasRefineBox, hasLimitBox);
    return mpWXField;
 }
 

@@ -91,8 +91,12 @@ public:
          mpClock->Tick();
    }
 
-   // Creates the parameter's field under the parent; null when no GUI is present.
+   // Creates the parameter's field under the parent; null when no GUI is present. The field is
+   // the parameter's from then on: it goes when the parameter goes.
    ModelWindow* WXCreate(ModelWindow* parent);
+   // The same with a label of the window's own, a width and the refine and limit boxes.
+   ModelWindow* WXCreate(ModelWindow* parent, const std::string& label, int width,
+                         bool hasRefineBox, bool hasLimitBox);
    ModelWindow* WXGet() const { return mpWXField; }
    void WXDestroy();
    // Forgets the field without deleting it (the field calls this when it is destroyed first).

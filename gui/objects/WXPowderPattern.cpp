@@ -16,6 +16,7 @@
 #include "gui/Dialogs.h"
 #include "gui/NumberText.h"
 #include "gui/WXFieldRefPar.h"
+#include "gui/objects/ParField.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
 #include "gui/objects/WXPowderPatternGraph.h"
@@ -135,9 +136,11 @@ WXPowderPattern::WXPowderPattern(wxWindow* parent, PowderPattern* pattern)
        {"2theta transparency:", "2ThetaTransp"}};
    for (const auto& [label, name] : corrFields)
    {
-      auto* field = new WXFieldRefPar(this, label, pattern->GetPar(name), 90, true, true);
-      corrections->Add(field);
-      AddChildToList(field);
+      if (WXCrystObjBasic* field = ParField(this, *pattern->GetPar(name), label, 90))
+      {
+         corrections->Add(field);
+         AddChildToList(field);
+      }
    }
    mpSizer->Add(corrections);
    AddChild(new WXFieldPar<float>(this, "Max Sin(theta)/lambda:", -1,

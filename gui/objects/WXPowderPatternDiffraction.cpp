@@ -10,6 +10,7 @@
 #include "gui/Dialogs.h"
 #include "gui/WXField.h"
 #include "gui/WXFieldRefPar.h"
+#include "gui/objects/ParField.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
 #include "gui/objects/WXTextureMarchDollase.h"
@@ -48,10 +49,11 @@ WXPowderPatternDiffraction::WXPowderPatternDiffraction(wxWindow* parent,
        {"U", 90}, {"V", 90}, {"W", 90}, {"Eta0", 50}, {"Eta1", 50}};
    for (const auto& [name, width] : profileFields)
    {
-      auto* field = new WXFieldRefPar(this, std::string(name) + ":", phase->GetPar(name), width,
-                                      true, true);
-      profile->Add(field);
-      AddChildToList(field);
+      if (WXCrystObjBasic* field = ParField(this, *phase->GetPar(name), std::string(name) + ":", width))
+      {
+         profile->Add(field);
+         AddChildToList(field);
+      }
    }
    mpSizer->Add(profile);
    if (auto* biso = dynamic_cast<WXCrystObjBasic*>(phase->GetPar("Global Biso")->WXCreate(this)))

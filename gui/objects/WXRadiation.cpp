@@ -5,6 +5,7 @@
 
 #include "diffraction/Radiation.h"
 #include "gui/WXFieldRefPar.h"
+#include "gui/objects/ParField.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
 
@@ -23,8 +24,7 @@ WXRadiation::WXRadiation(wxWindow* parent, Radiation* radiation)
    };
    for (long i = 0; i < radiation->GetNbOption(); ++i)
       add(dynamic_cast<WXCrystObjBasic*>(radiation->GetOption(i).WXCreate(this)));
-   add(new WXFieldRefPar(this, "Wavelength:",
-                         radiation->GetPar(radiation->GetWavelength().GetData()), 50, true, true));
+   add(ParField(this, *radiation->GetPar(radiation->GetWavelength().GetData()), "Wavelength:", 50));
    add(new WXFieldPar<float>(this, "Linear Polar Rate:", -1, &radiation->LinearPolarRate(), 50));
    add(new WXFieldPar<float>(this, "Tube-DeltaLambda:", -1, &radiation->XRayTubeDeltaLambda(),
                              50));

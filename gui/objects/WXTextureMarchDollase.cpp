@@ -4,6 +4,7 @@
 
 #include "diffraction/TextureMarchDollase.h"
 #include "gui/WXFieldRefPar.h"
+#include "gui/objects/ParField.h"
 #include "gui/WindowIds.h"
 
 namespace Varnex
@@ -45,9 +46,11 @@ WXTexturePhaseMarchDollase::WXTexturePhaseMarchDollase(wxWindow* parent,
    const std::array<float*, 5> values = phase->GetParValues();
    for (size_t i = 0; i < values.size(); ++i)
    {
-      auto* field = new WXFieldRefPar(this, labels[i], texture->GetPar(values[i]), 50, true, true);
-      mpSizer->Add(field);
-      mList.Add(field);
+      if (WXCrystObjBasic* field = ParField(this, *texture->GetPar(values[i]), labels[i], 50))
+      {
+         mpSizer->Add(field);
+         mList.Add(field);
+      }
    }
    SetSizer(mpSizer);
    SyncFromModel();
