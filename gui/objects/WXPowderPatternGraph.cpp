@@ -6,6 +6,7 @@
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
 #include <wx/frame.h>
+#include <wx/graphics.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/statusbr.h>
@@ -60,28 +61,42 @@ void DrawErrorBars(wxDC& dc, const PowderGraphView& view, int width, int height)
       dc.DrawLine(column, bottom, column, top);
 }
 
-void DrawTicks(wxDC& dc, const PowderGraphView& view, int width, int height)
+// The tick marks of both axes, or their labels.
+void DrawTicks(wxDC& dc, const PowderGraphView& view, int width, int height, bool labels)
 {
    const PowderGraphView::Range& r = view.GetRange();
    const int m = kGraphMargin;
+   wxCoord w = 0, h = 0;
    for (const float v : AxisTicks(r.yMin, r.yMax))
    {
       const int y = view.YOfIntensity(v, height);
-      dc.DrawLine(m - 3, y, m + 3, y);
-      wxCoord w = 0, h = 0;
       const wxString label = FormatTick(v);
-      dc.GetTextExtent(label, &w, &h);
-      dc.DrawText(label, m - w, y - h / 2);
+      if (!labels)
+         dc.DrawLine(m - 3, y, m + 3, y);
+      else
+      {
+         dc.GetTextExtent(label, &w, &h);
+         dc.DrawText(label, m - w, y - h / 2);
+      }
    }
    for (const float v : AxisTicks(r.xMin, r.xMax))
    {
       const int x = view.XOfTTheta(v, width);
-      dc.DrawLine(x, height - m - 3, x, height - m + 3);
-      wxCoord w = 0, h = 0;
       const wxString label = FormatTick(v);
-      dc.GetTextExtent(label, &w, &h);
-      dc.DrawText(label, x - w / 2, height - m + h);
+      if (!labels)
+         dc.DrawLine(x, height - m - 3, x, height - m + 3);
+      else
+      {
+         dc.GetTextExtent(label, &w, &h);
+         dc.DrawText(label, x - w / 2, height - m + h);
+      }
    }
+}
+
+void SetSmoothing(wxDC& dc, bool smooth)
+{
+   if (wxGraphicsContext* gc = dc.GetGraphicsContext())
+      gc->SetAntialiasMode(smooth ? wxANTIALIAS_DEFAULT : wxANTIALIAS_NONE);
 }
 
 void DrawCurve(wxDC& dc, const PowderGraphView& view, const std::vector<float>& values, long last,
@@ -170,6 +185,8 @@ void WXPowderPatternGraph::OnRedraw(wxUpdateUIEvent&)
 void WXPowderPatternGraph::Draw(wxDC& dc, const PowderGraphView& view, const wxSize& size)
 {
    const int width = size.GetWidth(), height = size.GetHeight(), m = kGraphMargin;
+   // Lines one pixel wide on a pixel grid: smoothing them only costs time. Text is smoothed.
+   SetSmoothing(dc, false);
    dc.DestroyClippingRegion();
    dc.SetBackground(*wxWHITE_BRUSH);
    dc.Clear();
@@ -185,12 +202,14 @@ void WXPowderPatternGraph::Draw(wxDC& dc, const PowderGraphView& view, const wxS
    dc.DrawLine(m, height - m, width, height - m);
    if (!view.HasRange())
       return;
-   DrawTicks(dc, view, width, height);
+   DrawTicks(dc, view, width, height, false);
    dc.SetPen(wxPen(wxColour(0, 255, 255), 1, wxPENSTYLE_SOLID));
    DrawCurve(dc, view, view.GetObs(), view.GetRange().last, width, height);
    dc.SetPen(wxPen(wxColour(255, 0, 0), 1, wxPENSTYLE_SOLID));
    DrawCurve(dc, view, view.GetCalc(), std::min(view.GetRange().last, view.GetNbCalcPoint() - 1),
              width, height);
+   SetSmoothing(dc, true);
+   DrawTicks(dc, view, width, height, true);
 }
 
 void WXPowderPatternGraph::OnPaint(wxPaintEvent&)
