@@ -59,6 +59,11 @@ def anti_bump(pairs):
                      '</AntiBumpDistance>' % (p1, p2, p1 == p2, d) for p1, p2, d in pairs])
 
 
+# The wavelength of a tube with both lines is their centroid, K-alpha2 counting half:
+# 1.5406 + 0.0038 / 3.
+CU_TUBE_WAVELENGTH = 1.54184
+
+
 def powder_pattern(name, crystal, background, profile, tube=False, zero=0.0, refine=False,
                    grid=(10, 0.02)):
     """Cu K-alpha1 through a monochromator, or both lines of a Cu tube; 2theta from 10 degrees
@@ -79,7 +84,8 @@ def powder_pattern(name, crystal, background, profile, tube=False, zero=0.0, ref
                      "  " + option("Radiation", 1, "X-Ray"),
                      "  " + spectrum,
                      '  <LinearPolarRate>0</LinearPolarRate>',
-                     "  " + par("Wavelength", 1.5406, lo=0.01, hi=20),
+                     "  " + par("Wavelength", CU_TUBE_WAVELENGTH if tube else 1.5406, lo=0.01,
+                                hi=20),
                      '</Radiation>',
                      '<MaxSinThetaOvLambda>10</MaxSinThetaOvLambda>'])
     out += [""]
@@ -223,7 +229,7 @@ def urea():
 
 # The measured pattern of PbSO4 (examples/PbSO4-CuKa.xys): what a fit of the cell, the zero
 # shift, the profile and the background at the published structure gave (see the README).
-MEASURED_CELL = (8.4742, 5.3938, 6.9543)
+MEASURED_CELL = (8.4810, 5.3981, 6.9599)
 MEASURED_BISO = (1.4, 0.7, 1.3)
 MEASURED_ZERO = -0.0429
 MEASURED_PROFILE = (0.0895, -0.0541, 0.0212, 0.504, 0.0)
