@@ -3,6 +3,7 @@
 #include "core/RefinableObj.h"
 #include "core/WindowFactories.h"
 #include "gui/WXFieldRefPar.h"
+#include "gui/WXMonteCarloObj.h"
 #include "gui/WXRefinableObj.h"
 #include "gui/WXRegistry.h"
 #include "gui/WXScrolledPage.h"
@@ -21,10 +22,6 @@ template <class T> RegistryWindow* MakeRegistryWindow(ModelWindow* parent, ObjRe
 
 // The objects whose windows are not written yet get none: the model works without them.
 template <class... Args> ModelWindow* NoWindowYet(ModelWindow*, Args&...)
-{
-   return nullptr;
-}
-MonteCarloWindow* NoMonteCarloWindowYet(ModelWindow*, MonteCarloObj&)
 {
    return nullptr;
 }
@@ -70,7 +67,8 @@ void InstallWindowFactories()
    f.texturePhase = [](ModelWindow* parent, TexturePhaseMarchDollase& phase,
                        TextureMarchDollase& texture) -> ModelWindow*
    { return new WXTexturePhaseMarchDollase(ToWxWindow(parent), &phase, &texture); };
-   f.monteCarloObj = NoMonteCarloWindowYet;
+   f.monteCarloObj = [](ModelWindow* parent, MonteCarloObj& obj) -> MonteCarloWindow*
+   { return new WXMonteCarloObj(ToWxWindow(parent), &obj); };
 
    f.crystalRegistry = MakeRegistryWindow<Crystal>;
    f.powderPatternRegistry = MakeRegistryWindow<PowderPattern>;

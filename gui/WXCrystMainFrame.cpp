@@ -18,6 +18,7 @@
 #include "gui/ChooseObject.h"
 #include "gui/Dialogs.h"
 #include "gui/InteractiveStart.h"
+#include "gui/OptimizationRunner.h"
 #include "gui/WXCrystObjBasic.h"
 #include "gui/WXScrolledPage.h"
 #include "gui/WindowIds.h"
@@ -37,29 +38,13 @@ bool gTooltipsEnabled = true;
 
 const char* const kNewName = "Change Me!";
 
-// An optimisation still running is stopped, and waited for, before its windows go.
-void StopRunningOptimizations(wxWindow* parent)
+// A run still going is stopped, and waited for with its stop file, before its windows go.
+void StopRunningOptimization(wxWindow* parent)
 {
-   bool running = false;
-   for (long i = 0; i < gAllOptimizationObjs.GetNb(); ++i)
-      if (gAllOptimizationObjs.GetObject(i).IsOptimizing())
-      {
-         gAllOptimizationObjs.GetObject(i).RequestStop();
-         running = true;
-      }
-   if (!running)
+   if (!GetOptimizationRunner().IsActive())
       return;
    const wxBusyInfo busy("Stopping the optimization...", parent);
-   for (;;)
-   {
-      bool stillRunning = false;
-      for (long i = 0; i < gAllOptimizationObjs.GetNb(); ++i)
-         stillRunning = stillRunning || gAllOptimizationObjs.GetObject(i).IsOptimizing();
-      if (!stillRunning)
-         return;
-      wxTheApp->Yield(true);
-      wxMilliSleep(10);
-   }
+   StopOptimizationAndWait();
 }
 } // namespace
 
@@ -165,7 +150,7 @@ void WXCrystMainFrame::AddPages()
 
 void WXCrystMainFrame::OnClose(wxCloseEvent& event)
 {
-   StopRunningOptimizations(this);
+   StopRunningOptimization(this);
    event.Skip();
 }
 
@@ -187,6 +172,8 @@ void WXCrystMainFrame::OnAbout(wxCommandEvent&)
 
 void WXCrystMainFrame::OnLoad(wxCommandEvent&)
 {
+   if (RefuseWhileOptimizing(this))
+      return;
    if (const std::optional<std::string> file =
           GetDialogs().GetOpenFile(this, "Choose File :", "*.xml"))
       LoadFile(*file);
@@ -195,6 +182,9 @@ void WXCrystMainFrame::OnLoad(wxCommandEvent&)
 void WXCrystMainFrame::OnSave(wxCommandEvent&)
 {
    ValidatePendingInput();
+   // The run's thread moves the objects while it goes; its own stop file holds the end state.
+   if (RefuseWhileOptimizing(this))
+      return;
    if (const std::optional<std::string> file =
           GetDialogs().GetSaveFile(this, "Choose File to save all objects:", "*.xml"))
       SaveFile(*file);
@@ -220,6 +210,8 @@ bool WXCrystMainFrame::SaveFile(const std::string& fileName)
 
 void WXCrystMainFrame::OnNewCrystal(wxCommandEvent&)
 {
+   if (RefuseWhileOptimizing(this))
+      return;
    auto* crystal = new Crystal;
    crystal->SetName(kNewName);
    crystal->UpdateDisplay();
@@ -227,6 +219,8 @@ void WXCrystMainFrame::OnNewCrystal(wxCommandEvent&)
 
 void WXCrystMainFrame::OnNewPowderPattern(wxCommandEvent&)
 {
+   if (RefuseWhileOptimizing(this))
+      return;
    auto* pattern = new PowderPattern;
    pattern->SetName(kNewName);
    pattern->SetMaxSinThetaOvLambda(0.4f);
@@ -236,6 +230,8 @@ void WXCrystMainFrame::OnNewPowderPattern(wxCommandEvent&)
 void WXCrystMainFrame::OnNewSingleCrystalData(wxCommandEvent&)
 {
    ValidatePendingInput();
+   if (RefuseWhileOptimizing(this))
+      return;
    int index = 0;
    Crystal* crystal =
       ChooseObjectFromRegistry(gAllCrystals, this, "Choose a Crystal Structure:", index);
@@ -249,6 +245,8 @@ void WXCrystMainFrame::OnNewSingleCrystalData(wxCommandEvent&)
 
 void WXCrystMainFrame::OnNewMonteCarloObj(wxCommandEvent&)
 {
+   if (RefuseWhileOptimizing(this))
+      return;
    new MonteCarloObj(kNewName);
 }
 

@@ -58,7 +58,9 @@ wxTextCtrl* WXField::MakeTextControl(int width, bool editable, bool numeric)
    auto* control = new wxTextCtrl(this, kIdEditControl, "", wxDefaultPosition,
                                   wxSize(width, -1), style, validator);
    control->Bind(wxEVT_TEXT, &WXField::OnText, this);
-   control->Bind(wxEVT_TEXT_ENTER, &WXField::OnEnter, this);
+   // A read-only control sends no Enter (the toolkit refuses to bind one).
+   if (editable)
+      control->Bind(wxEVT_TEXT_ENTER, &WXField::OnEnter, this);
    AddToRow(control);
    return control;
 }

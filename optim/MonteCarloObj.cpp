@@ -135,9 +135,9 @@ MonteCarloWindow* MonteCarloObj::WXCreate(ModelWindow* parent)
 
 void MonteCarloObj::WXDestroy()
 {
-   MonteCarloWindow* window = mpWXMonteCarloObj;
+   // Forgotten only once it is gone: a run still reporting to it ends while it is destroyed.
+   delete mpWXMonteCarloObj;
    mpWXMonteCarloObj = nullptr;
-   delete window;
 }
 
 void MonteCarloObj::SetElapsedSecondsSourceForTests(std::function<double()> source)

@@ -65,6 +65,11 @@ public:
    float GetTemperatureMin() const { return mTemperatureMin; }
    float GetAmplitudeMax() const { return mMutationAmplitudeMax; }
    float GetAmplitudeMin() const { return mMutationAmplitudeMin; }
+   // The four limits as the optimiser's window edits them, in place.
+   float& GetTemperatureMax() { return mTemperatureMax; }
+   float& GetTemperatureMin() { return mTemperatureMin; }
+   float& GetAmplitudeMax() { return mMutationAmplitudeMax; }
+   float& GetAmplitudeMin() { return mMutationAmplitudeMin; }
    long GetNbTrialRetry() const { return mNbTrialRetry; }
    float GetMinCostRetry() const { return mMinCostRetry; }
    long GetMaxNbTrialSinceBest() const { return mMaxNbTrialSinceBest; }

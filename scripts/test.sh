@@ -29,7 +29,8 @@ cmake --build build/tsan -j "$jobs" --target test_optim test_gui
 (cd build/tsan/tests && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./test_optim)
 (cd build/tsan/tests/gui &&
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../../../../tests/gui/tsan.supp" \
-  ../../../../tests/gui/run-under-xvfb.sh ./test_gui --gtest_filter='ThreadedRefresh*:MainWindow.ModelMessagesGoToTheStatusBarFromAnyThread')
+  ../../../../tests/gui/run-under-xvfb.sh ./test_gui \
+    --gtest_filter='ThreadedRefresh*:MainWindow.ModelMessagesGoToTheStatusBarFromAnyThread:OptimizationRun*')
 
 # The crystal tests' expected CIF files, read back by gemmi and cctbx. Where those cannot be
 # imported the check says so; in CI (CI=true) that is a failure.

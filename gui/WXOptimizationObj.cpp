@@ -1,0 +1,137 @@
+#include "gui/WXOptimizationObj.h"
+
+#include <chrono>
+
+#include <wx/thread.h>
+
+#include "core/RefinableObj.h"
+#include "gui/ChooseObject.h"
+#include "gui/OptimizationRunner.h"
+#include "gui/WXTextFields.h"
+#include "gui/WindowIds.h"
+#include "optim/OptimizationObj.h"
+
+namespace Varnex
+{
+
+// Drawn in this order: the menu "Optimized Objects" and its command, the menu "Run/Stop" and
+// its two commands.
+namespace
+{
+const WindowIdCounter kIdMenuOptimizedObjects;
+} // namespace
+const WindowIdCounter kIdAddObjectToOptimize;
+namespace
+{
+const WindowIdCounter kIdMenuRunStop;
+} // namespace
+const WindowIdCounter kIdRunOptimization;
+const WindowIdCounter kIdStopOptimization;
+
+WXOptimizationObj::WXOptimizationObj(wxWindow* parent, OptimizationObj* obj)
+    : WXCrystObj(parent, wxHORIZONTAL, true), mpMenuBar(new WXCrystMenuBar(this))
+{
+   mpNameField->SetLabelText("Global Optimization:");
+   mpNameField->SetForegroundColour(wxColour(255, 0, 0));
+   AddChild(mpMenuBar);
+   mpMenuBar->AddMenu("Optimized Objects", kIdMenuOptimizedObjects.GetId());
+   mpMenuBar->AddMenuItem(kIdMenuOptimizedObjects.GetId(), kIdAddObjectToOptimize.GetId(),
+                          "Add object to optimize");
+   mpMenuBar->AddMenu("Run/Stop", kIdMenuRunStop.GetId());
+   mpMenuBar->AddMenuItem(kIdMenuRunStop.GetId(), kIdRunOptimization.GetId(), "Run Optimization");
+   mpMenuBar->AddMenuItem(kIdMenuRunStop.GetId(), kIdStopOptimization.GetId(), "Stop Optimization");
+   for (long i = 0; i < obj->GetObjRegistry().GetNb(); ++i)
+      AddOptimizedObjectLine(obj->GetObjRegistry().GetObject(i));
+
+   Bind(wxEVT_MENU, &WXOptimizationObj::OnMenuAddObjectToOptimize, this,
+        kIdAddObjectToOptimize.GetId());
+   Bind(wxEVT_MENU, &WXOptimizationObj::OnMenuRunOptimization, this, kIdRunOptimization.GetId());
+   Bind(wxEVT_MENU, &WXOptimizationObj::OnMenuStopOptimization, this, kIdStopOptimization.GetId());
+   Bind(wxEVT_UPDATE_UI, &WXOptimizationObj::OnUpdateUIEvent, this, kIdUpdateUI);
+}
+
+void WXOptimizationObj::OnMenuAddObjectToOptimize(wxCommandEvent&)
+{
+   ValidatePendingInput();
+   OptimizationObj* obj = GetOptimizationObj();
+   if (obj == nullptr || RefuseWhileOptimizing(this))
+      return;
+   int index = 0;
+   if (RefinableObj* chosen =
+           ChooseObjectFromRegistry(gTopRefinableObjs, this, "Choose object to optimize:", index))
+      obj->AddObject(*chosen);
+}
+
+void WXOptimizationObj::AddOptimizedObjectLine(const RefinableObj& obj)
+{
+   ValidatePendingInput();
+   auto* line = new WXFieldName(this, "Optimized object:", this, -1, 300, false);
+   line->SetValue(obj.GetClassName() + ":" + obj.GetName());
+   AddChild(line);
+   Layout();
+}
+
+void WXOptimizationObj::OnMenuStopOptimization(wxCommandEvent&)
+{
+   if (OptimizationObj* obj = GetOptimizationObj())
+      obj->RequestStop();
+}
+
+void WXOptimizationObj::OnUpdateUIEvent(wxUpdateUIEvent&)
+{
+   mRefreshPosted = false;
+   RefreshControls();
+}
+
+void WXOptimizationObj::SyncFromModel()
+{
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      WXCrystObj::SyncFromModel();
+      const OptimizationObj* obj = GetOptimizationObj();
+      if (obj != nullptr && obj->GetName() != mCacheName)
+      {
+         mCacheName = obj->GetName();
+         mNeedsRefresh = true;
+      }
+   }
+   if (wxIsMainThread())
+      RefreshControls();
+   else
+      PostRefresh();
+}
+
+void WXOptimizationObj::PostRefresh()
+{
+   // A person reads a few refreshes a second; more would only keep the main thread busy.
+   const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+   if (now - mLastPostTime < kMinRefreshInterval.count())
+      return;
+   if (!mRefreshPosted.exchange(true))
+   {
+      mLastPostTime = now;
+      wxQueueEvent(this, new wxUpdateUIEvent(kIdUpdateUI));
+   }
+}
+
+void WXOptimizationObj::RefreshControls()
+{
+   const GuiCacheLock lock(GuiCacheMutex());
+   if (mNeedsRefresh)
+   {
+      mpNameField->SetValue(mCacheName);
+      mNeedsRefresh = false;
+   }
+   WXCrystObj::RefreshControls();
+}
+
+bool WXOptimizationObj::OnNameChanged(int fieldId)
+{
+   if (fieldId != kIdNameField)
+      return false;
+   if (OptimizationObj* obj = GetOptimizationObj())
+      obj->SetName(mpNameField->GetValue());
+   return true;
+}
+
+} // namespace Varnex
