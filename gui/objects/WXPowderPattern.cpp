@@ -230,14 +230,15 @@ void WXPowderPattern::SyncFromModel()
 
 void WXPowderPattern::RefreshControls()
 {
+   // Main thread, which alone closes graphs: the graph cannot go between the two locks, and
+   // neither lock is held while the other is taken.
+   std::string title;
    {
-      const std::lock_guard<std::mutex> lock(mGraphMutex);
-      if (mpGraph != nullptr)
-      {
-         const GuiCacheLock cacheLock(GuiCacheMutex());
-         mpGraph->GetParent()->SetLabel(mGraphTitle);
-      }
+      const GuiCacheLock lock(GuiCacheMutex());
+      title = mGraphTitle;
    }
+   if (WXPowderPatternGraph* graph = GetGraph())
+      graph->GetParent()->SetLabel(title);
    WXRefinableObj::RefreshControls();
 }
 
