@@ -63,7 +63,14 @@ CommandLineStatus ParseCommandLine(int argc, const char* const* argv, const Inpu
    {
       const std::string arg = argv[i];
       if (arg.empty() || arg[0] != '-')
+      {
+         // Skipped as before, but a file meant for loading must not vanish without a word.
+         const std::string notice =
+             "Tarkel: \"" + arg + "\" was ignored: -i loads a file (-i " + arg + ")";
+         std::cout << notice << std::endl;
+         std::cerr << notice << std::endl;
          continue;
+      }
       // An option that takes a value must have one.
       const bool hasValue = i + 1 < argc;
       const std::string value = hasValue ? argv[i + 1] : "";

@@ -1,5 +1,6 @@
 #include "app/CompareSolution.h"
 
+#include <algorithm>
 #include <clocale>
 #include <exception>
 #include <iomanip>
@@ -88,10 +89,14 @@ int CompareSolutionMain(int argc, const char* const* argv)
       PrintFigures("Solution:           ", solution);
       std::cout << "Origin of the solution: " << OriginChoiceText(comparison.mOrigin) << std::endl
                 << "Distance of each atom from its published position (A):" << std::endl;
+      // The label column is as wide as the longest label and one blank.
+      std::size_t width = 8;
+      for (const AtomDistance& atom : comparison.mvAtom)
+         width = std::max(width, atom.mLabel.size() + 1);
       for (const AtomDistance& atom : comparison.mvAtom)
       {
-         std::cout << "  " << std::left << std::setw(8) << atom.mLabel << std::right << std::fixed
-                   << std::setprecision(3) << atom.mDistance;
+         std::cout << "  " << std::left << std::setw(static_cast<int>(width)) << atom.mLabel
+                   << std::right << std::fixed << std::setprecision(3) << atom.mDistance;
          if (atom.mPublishedLabel != atom.mLabel)
             std::cout << " (on " << atom.mPublishedLabel << ")";
          std::cout << std::endl;

@@ -135,8 +135,9 @@ bool ReadNumber(const char* text, double& value)
 
 void Save(const std::string& fileName)
 {
-   if (!XMLCrystFileSaveAll(fileName))
-      throw std::runtime_error("could not write \"" + fileName + "\"");
+   const SaveResult saved = XMLCrystFileSaveAll(fileName);
+   if (!saved)
+      throw std::runtime_error(SaveFailureText(fileName, saved));
 }
 } // namespace
 

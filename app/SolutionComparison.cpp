@@ -170,13 +170,10 @@ std::vector<LabelledPosition> GetLabelledPositions(const Crystal& crystal)
       {
          if (comps(i).mpScattPow == nullptr)
             continue;
-         std::string label;
-         if (molecule != nullptr)
-            label = molecule->GetAtom(i).GetName();
-         else if (dynamic_cast<const Atom*>(&scatterer) != nullptr)
-            label = scatterer.GetName();
-         else
-            label = scatterer.GetName() + "#" + std::to_string(i);
+         // A Z-matrix scatterer's atoms have names of their own, as a molecule's have.
+         const std::string label = molecule != nullptr
+                                       ? molecule->GetAtom(i).GetName()
+                                       : scatterer.GetComponentName(static_cast<int>(i));
          atoms.push_back(
              {label, comps(i).mpScattPow->GetSymbol(), comps(i).mX, comps(i).mY, comps(i).mZ});
       }

@@ -3,7 +3,9 @@
 #include <clocale>
 #include <exception>
 #include <iostream>
+#include <new>
 
+#include "app/BatchInterruption.h"
 #include "app/CommandLine.h"
 #include "core/RefinableObj.h"
 #include "core/SaveAll.h"
@@ -67,35 +69,46 @@ void DeleteEnvironment()
 
 int RunBatch(long nbTrial, bool silent, float finalCost, const char* outputFile)
 {
+   const BatchInterruption interruption;
    if (nbTrial != 0)
       for (long i = 0; i < gAllOptimizationObjs.GetNb(); ++i)
-         for (int run = 0; run < 5; ++run)
+         for (int run = 0; run < 5 && !OptimizationObj::IsStopOfAllRunsRequested(); ++run)
             gAllOptimizationObjs.GetObject(i).RunSearch(nbTrial, silent, finalCost);
-   // A failed save has said so itself.
-   if (!XMLCrystFileSaveAll(outputFile))
+   if (const int signal = BatchInterruption::GetSignal())
+      std::cout << "Tarkel: stopped by signal " << signal << "; saving what was found" << std::endl;
+   const SaveResult saved = XMLCrystFileSaveAll(outputFile);
+   if (!saved)
+   {
+      std::cout << "Tarkel: " << SaveFailureText(outputFile, saved) << std::endl;
       return kExitFailure;
+   }
    std::cout << "End of Tarkel execution. Bye !" << std::endl;
-   return kExitSuccess;
+   const int signal = BatchInterruption::GetSignal();
+   return signal != 0 ? 128 + signal : kExitSuccess;
 }
 
 int TarkelMain(int argc, const char* const* argv, InteractiveRoad interactive)
 {
+   int code = kExitFailure;
    try
    {
-      const int code = RunRoads(argc, argv, interactive);
-      DeleteEnvironment();
-      return code;
+      code = RunRoads(argc, argv, interactive);
    }
    catch (const VarnexException&)
    {
       // Already reported and saved when it was built.
-      return kExitFailure;
+   }
+   catch (const std::bad_alloc&)
+   {
+      const VarnexException report("Tarkel: the computer ran out of memory; the work was "
+                                   "abandoned");
    }
    catch (const std::exception& e)
    {
       const VarnexException report(std::string("Tarkel: unexpected failure: ") + e.what());
-      return kExitFailure;
    }
+   DeleteEnvironment();
+   return code;
 }
 
 } // namespace Varnex

@@ -24,6 +24,7 @@ using InteractiveRoad = int (*)(const CommandLineSettings& settings, const char*
 int TarkelMain(int argc, const char* const* argv, InteractiveRoad interactive);
 
 // Runs every optimisation object five times on one shared trial count, then saves everything.
+// SIGINT or SIGTERM stops the runs and the save follows; the code is then 128 + the signal.
 int RunBatch(long nbTrial, bool silent, float finalCost, const char* outputFile);
 
 // Frees everything loaded or built, before the process ends: optimisers first, then the

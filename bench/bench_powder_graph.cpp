@@ -38,8 +38,8 @@ Varnex::PowderGraphView MakeView(long n)
       sigma[i] = std::sqrt(obs[i]);
    }
    Varnex::PowderGraphView view;
-   view.SetData(obs, calc, static_cast<float>(5 * M_PI / 180), static_cast<float>(0.0075 * M_PI / 180),
-                sigma, Varnex::RefinableObjClock());
+   view.SetData(obs, calc, static_cast<float>(5 * M_PI / 180),
+                static_cast<float>(0.0075 * M_PI / 180), sigma, Varnex::RefinableObjClock());
    return view;
 }
 

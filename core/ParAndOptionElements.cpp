@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdlib>
 #include <iostream>
 
@@ -65,6 +66,8 @@ void RefinablePar::XMLOutput(std::ostream& os, int indent) const
 
 void RefinablePar::XMLInput(std::istream& is, const XMLCrystTag& tag)
 {
+   bool hasMin = false, hasMax = false;
+   float displayMin = 0, displayMax = 0;
    for (unsigned int i = 0; i < tag.GetNbAttribute(); ++i)
    {
       const std::string& attribute = tag.GetAttributeName(i);
@@ -75,7 +78,7 @@ void RefinablePar::XMLInput(std::istream& is, const XMLCrystTag& tag)
       if (attribute == "Refined" || attribute == "Limited" || attribute == "Periodic")
          valid = ParseFlag(text, flag);
       else if (attribute == "Min" || attribute == "Max")
-         valid = XMLParseNumber(text, number);
+         valid = XMLParseNumber(text, number) && std::isfinite(number / mDisplayScale);
       if (!valid)
       {
          ReportBadAttribute("Par", mName, attribute, text);
@@ -86,22 +89,54 @@ void RefinablePar::XMLInput(std::istream& is, const XMLCrystTag& tag)
       else if (attribute == "Limited")
          SetLimited(flag);
       else if (attribute == "Min")
-         SetDisplayMin(number);
+         hasMin = true, displayMin = number;
       else if (attribute == "Max")
-         SetDisplayMax(number);
+         hasMax = true, displayMax = number;
       else if (attribute == "Periodic")
          // The parameter's own period: an angle wraps at 2 pi, not at 1.
          SetPeriodic(flag, mPeriod);
    }
+   ApplyReadLimits(hasMin, displayMin, hasMax, displayMax);
    // An empty element has no value and no end tag: the next tag belongs to the parent.
    if (tag.IsEmptyTag())
       return;
    const std::vector<double> values = XMLReadNumbers<double>(is, tag);
    if (values.empty())
+   {
       XMLReportReadProblem("XML: \"Par\" " + mName +
                            " holds no value; the parameter keeps its value");
-   else
-      SetValue(ReadDisplayValue(values[0], mDisplayScale));
+      return;
+   }
+   const float value = ReadDisplayValue(values[0], mDisplayScale);
+   if (!std::isfinite(value))
+   {
+      XMLReportReadProblem("XML: \"Par\" " + mName + ": " + std::to_string(values[0]) +
+                           " is beyond the range of a float; the parameter keeps its value");
+      return;
+   }
+   SetValue(value);
+   if (mIsLimited && *mpValue != value)
+      std::cout << "XML: \"Par\" " << mName << ": " << values[0]
+                << " lies outside its limits and was brought to " << *mpValue * mDisplayScale
+                << std::endl;
+}
+
+void RefinablePar::ApplyReadLimits(bool hasMin, float displayMin, bool hasMax, float displayMax)
+{
+   const float min = hasMin ? displayMin / mDisplayScale : mMin;
+   const float max = hasMax ? displayMax / mDisplayScale : mMax;
+   if (min > max)
+   {
+      XMLReportReadProblem("XML: \"Par\" " + mName + ": the minimum " +
+                           std::to_string(min * mDisplayScale) + " lies above the maximum " +
+                           std::to_string(max * mDisplayScale) +
+                           "; the limits are kept as they were");
+      return;
+   }
+   if (hasMin)
+      SetDisplayMin(displayMin);
+   if (hasMax)
+      SetDisplayMax(displayMax);
 }
 
 void RefObjOpt::XMLOutput(std::ostream& os, int indent) const

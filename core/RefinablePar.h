@@ -104,6 +104,9 @@ public:
 
 private:
    void ApplyBounds();
+   // The limits of a "Par" element, in display units; refused when the minimum lies above the
+   // maximum.
+   void ApplyReadLimits(bool hasMin, float displayMin, bool hasMax, float displayMax);
 
    std::string mName;
    float* mpValue;

@@ -1,16 +1,14 @@
 #include "core/SaveAll.h"
 
-#include <cstdio>
 #include <ctime>
-#include <fstream>
-#include <locale>
+#include <ostream>
 
 namespace Varnex
 {
 
 namespace
 {
-bool WriteRootElementOnly(const std::string& fileName)
+SaveResult WriteRootElementOnly(const std::string& fileName)
 {
    return WriteFileSafely(
        fileName, [](std::ostream& os)
@@ -20,48 +18,28 @@ bool WriteRootElementOnly(const std::string& fileName)
 SaveAllFunction gSaveAllHook = WriteRootElementOnly;
 } // namespace
 
+SaveResult SaveResult::Failure(const std::string& reason)
+{
+   SaveResult result;
+   result.mOk = false;
+   result.mReason = reason;
+   return result;
+}
+
 void SetSaveAllHook(SaveAllFunction hook)
 {
    gSaveAllHook = hook ? hook : WriteRootElementOnly;
 }
 
-bool XMLCrystFileSaveAll(const std::string& fileName)
+SaveResult XMLCrystFileSaveAll(const std::string& fileName)
 {
    return gSaveAllHook(fileName);
 }
 
-bool WriteFileSafely(const std::string& fileName, const std::function<void(std::ostream&)>& write)
+std::string SaveFailureText(const std::string& fileName, const SaveResult& result)
 {
-   const std::string tmpName = fileName + ".tmp";
-   {
-      std::ofstream out(tmpName.c_str(), std::ios::out | std::ios::trunc);
-      if (!out)
-         return false;
-      out.imbue(std::locale::classic());
-      try
-      {
-         write(out);
-      }
-      catch (...)
-      {
-         out.close();
-         std::remove(tmpName.c_str());
-         throw;
-      }
-      // Closing writes what is still buffered: its failure (a full disk) counts too.
-      out.close();
-      if (!out)
-      {
-         std::remove(tmpName.c_str());
-         return false;
-      }
-   }
-   if (std::rename(tmpName.c_str(), fileName.c_str()) != 0)
-   {
-      std::remove(tmpName.c_str());
-      return false;
-   }
-   return true;
+   return "could not write \"" + fileName + "\": " + result.GetReason() +
+          "; any earlier file of that name is kept";
 }
 
 std::string UtcTimeText(const char* format)

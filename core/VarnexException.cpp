@@ -26,24 +26,23 @@ std::string EmergencySaveFileName()
 
 VarnexException::VarnexException(const std::string& message) : mMessage(message)
 {
-   std::cout << "Tolvane ++ exception thrown!!" << std::endl;
+   std::cout << "Tarkel exception thrown!!" << std::endl;
    std::cout << "  Message: " << message << std::endl;
    bool expected = false;
    if (!gSaveInProgress.compare_exchange_strong(expected, true))
       return;
    const std::string fileName = EmergencySaveFileName();
-   std::cout << "Attempting to save Varnex++ environment to file:" << fileName << std::endl;
-   bool saved = false;
+   std::cout << "Attempting to save Tarkel environment to file:" << fileName << std::endl;
+   SaveResult saved = SaveResult::Failure("the save raised an exception");
    try
    {
       saved = XMLCrystFileSaveAll(fileName);
    }
    catch (...)
    {
-      saved = false;
    }
    if (!saved)
-      std::cout << "Sorry, failed to save Varnex++ environment" << std::endl;
+      std::cout << "Sorry, failed to save Tarkel environment: " << saved.GetReason() << std::endl;
    gSaveInProgress = false;
 }
 

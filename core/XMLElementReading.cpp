@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <iostream>
+#include <limits>
 #include <string_view>
 #include <type_traits>
 
@@ -33,11 +34,26 @@ template <class T> bool ParseNumber(std::string_view text, T& value)
    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
    if (error != std::errc() || end != text.data() + text.size())
       return false;
+   // The model holds floats: a value beyond their range would be saved as "inf" and then
+   // refused when read back.
    if constexpr (std::is_floating_point_v<T>)
-      if (!std::isfinite(parsed))
+      if (!std::isfinite(parsed) || std::fabs(parsed) > std::numeric_limits<float>::max())
          return false;
    value = parsed;
    return true;
+}
+
+// Why a token is refused: a number too large for the model, or no number at all.
+std::string RefusalText(std::string_view token)
+{
+   double parsed = 0;
+   const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), parsed);
+   const bool tooLarge =
+       error == std::errc::result_out_of_range ||
+       (error == std::errc() && std::fabs(parsed) > std::numeric_limits<float>::max());
+   if (end == token.data() + token.size() && tooLarge)
+      return "is beyond the range of a float";
+   return "is not a number";
 }
 } // namespace
 
@@ -103,7 +119,7 @@ template <class T> std::vector<T> XMLReadNumbers(std::istream& is, const XMLCrys
       if (!ParseNumber(token, value))
       {
          XMLReportReadProblem("XML: \"" + std::string(token) + "\" in \"" + element.GetName() +
-                              "\" is not a number; the rest of its text is ignored");
+                              "\" " + RefusalText(token) + "; the rest of its text is ignored");
          break;
       }
       numbers.push_back(value);

@@ -22,6 +22,9 @@ XMLReadLog::XMLReadLog(std::istream& is) : mStream(is), mpOuter(tCurrentLog)
 XMLReadLog::~XMLReadLog()
 {
    tCurrentLog = mpOuter;
+   if (mNbProblem > kNbProblemListed)
+      std::cout << "XML: " << mNbProblem - kNbProblemListed
+                << " more fault(s) of this input were not listed" << std::endl;
 }
 
 XMLReadLog* XMLReadLog::Current()
@@ -66,8 +69,11 @@ std::string XMLReadLog::Where() const
 
 void XMLReportReadProblem(const std::string& message)
 {
-   std::cout << message << std::endl;
-   if (XMLReadLog* log = XMLReadLog::Current())
+   XMLReadLog* log = XMLReadLog::Current();
+   // A malformed file of megabytes must not print gigabytes.
+   if (log == nullptr || log->GetNbProblem() < XMLReadLog::kNbProblemListed)
+      std::cout << message << std::endl;
+   if (log != nullptr)
       log->AddProblem(message);
 }
 

@@ -15,10 +15,13 @@ class XMLCrystTag;
 // whether the input was read whole keeps an XMLReadLog alive over its stream while it reads: the
 // log also records the first fault with the element it was met in and its byte position.
 //
-// One log is active per thread, the innermost one while logs nest.
+// One log is active per thread, the innermost one while logs nest. While a log is active only
+// its first kNbProblemListed faults are written; when it ends it says how many more there were.
 class XMLReadLog
 {
 public:
+   static constexpr long kNbProblemListed = 20;
+
    explicit XMLReadLog(std::istream& is);
    ~XMLReadLog();
    XMLReadLog(const XMLReadLog&) = delete;

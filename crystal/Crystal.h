@@ -135,6 +135,8 @@ public:
                             float dist);
    void SetAntiBumpDistance(const ScatteringPower& power1, const ScatteringPower& power2,
                             float dist, bool allowMerge);
+   // Forgets every entry of that pair of powers, whichever way round it was given.
+   void RemoveAntiBumpDistance(const ScatteringPower& power1, const ScatteringPower& power2);
    const std::vector<AntiBumpEntry>& GetAntiBumpEntries() const { return mvAntiBumpDistance; }
    float CalcAntiBumpCost() const;
    float GetLogLikelihood() const override { return CalcAntiBumpCost(); }

@@ -22,6 +22,17 @@ void Crystal::SetAntiBumpDistance(const ScatteringPower& power1, const Scatterin
    mClockAntiBumpParam.Tick();
 }
 
+void Crystal::RemoveAntiBumpDistance(const ScatteringPower& power1, const ScatteringPower& power2)
+{
+   std::erase_if(mvAntiBumpDistance,
+                 [&](const AntiBumpEntry& e)
+                 {
+                    return (e.mpPower1 == &power1 && e.mpPower2 == &power2) ||
+                           (e.mpPower1 == &power2 && e.mpPower2 == &power1);
+                 });
+   mClockAntiBumpParam.Tick();
+}
+
 float Crystal::CalcAntiBumpCost() const
 {
    if (mvAntiBumpDistance.empty())

@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <ostream>
 #include <set>
@@ -11,6 +13,7 @@
 #include "crystal/AtomicData.h"
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPowerAtom.h"
+#include "crystal/SpaceGroupKit.h"
 
 namespace Varnex
 {
@@ -49,8 +52,9 @@ std::string CifValue(const std::string& text)
    return "'" + quoted + "'";
 }
 
-// The type symbol of a power as other programs read it: the element of an atom type ("Fe" for
-// "Fe3+"), the symbol of anything else, made a bare CIF value.
+// The type symbol of a power as other programs read it: the element of an atom type with its
+// charge written as CIF writes it ("Fe3+", "Na1+", "O2-"), the symbol of anything else, made a
+// bare CIF value.
 std::string CifTypeSymbol(const ScatteringPower& power)
 {
    std::string symbol = power.GetSymbol();
@@ -58,12 +62,49 @@ std::string CifTypeSymbol(const ScatteringPower& power)
    {
       const ElementRow* element = FindElement(symbol.c_str(), false);
       if (element != nullptr)
-         return element->symbol;
+      {
+         // The lookup key holds the charge as digit then sign after the element: "FE3+".
+         char key[32];
+         NormalizeAtomLabel(symbol.c_str(), false, key, sizeof(key));
+         const std::string elementSymbol = element->symbol;
+         std::string charge =
+             std::string(key).substr(std::min(elementSymbol.size(), std::strlen(key)));
+         const bool isCharge = charge.size() >= 2 &&
+                               (charge.back() == '+' || charge.back() == '-') &&
+                               charge.find_first_not_of("0123456789") == charge.size() - 1;
+         return elementSymbol + (isCharge ? charge : std::string());
+      }
    }
    for (char& c : symbol)
       if (std::isspace(static_cast<unsigned char>(c)) || c == '\'' || c == '"')
          c = '_';
    return symbol.empty() ? "X" : symbol;
+}
+
+// Every operator of the group as a coordinate triplet: the Seitz matrices, then their inverses
+// when the group is centrosymmetric, each with every lattice translation.
+std::vector<std::string> SymmetryOperationTexts(const SgOps& ops)
+{
+   std::vector<std::string> texts;
+   for (int t = 0; t < ops.mNbLatticeTranslation; ++t)
+      for (int inverted = 0; inverted < ops.mInversionFlag; ++inverted)
+         for (int s = 0; s < ops.mNbSeitzMatrix; ++s)
+         {
+            SgSeitzMatrix op = ops.mSeitzMatrix[s];
+            for (int i = 0; i < 3; ++i)
+            {
+               int shift = op.mT[i];
+               if (inverted == 1)
+               {
+                  for (int j = 0; j < 3; ++j)
+                     op.mR[3 * i + j] = -op.mR[3 * i + j];
+                  shift = ops.mInversionTranslation[i] - shift;
+               }
+               op.mT[i] = ((shift + ops.mLatticeTranslation[t][i]) % 12 + 12) % 12;
+            }
+            texts.push_back(RTMx2XYZ(op));
+         }
+   return texts;
 }
 
 // Site labels are bare CIF values and unique within the file: blanks become "_", and a label
@@ -155,15 +196,12 @@ void Crystal::CIFOutput(std::ostream& os) const
    std::string blockName = GetName().substr(0, 32);
    for (char& c : blockName)
       if (std::isspace(static_cast<unsigned char>(c)))
-      {
          c = '_';
-         std::cout << blockName << std::endl;
-      }
    if (blockName.empty())
       blockName = "unnamed";
    os << "data_" << blockName << std::endl << std::endl;
    // The program has no web page of its own to name.
-   os << "_computing_structure_solution     'TARKEL'" << std::endl << std::endl;
+   os << "_computing_structure_solution     'Tarkel'" << std::endl << std::endl;
 
    // One atom-type row per type symbol, listing the powers of that type.
    os << "loop_" << std::endl
@@ -192,9 +230,17 @@ void Crystal::CIFOutput(std::ostream& os) const
    os << std::endl;
 
    const SgSymbolRecord& record = GetSpaceGroup().GetSymbolRecord();
-   os << "_symmetry_space_group_name_H-M    '" << record.mHermannMauguin << "'" << std::endl
+   // A group with two origin choices or two kinds of axes names the one used: a reader given
+   // "F d -3 m" alone takes origin 2.
+   const std::string setting = record.mExtension.empty() ? "" : " :" + record.mExtension;
+   os << "_symmetry_space_group_name_H-M    '" << record.mHermannMauguin << setting << "'"
+      << std::endl
       << "_symmetry_space_group_name_Hall   '" << record.mHall << "'" << std::endl
       << std::endl;
+   os << "loop_" << std::endl << "    _space_group_symop_operation_xyz" << std::endl;
+   for (const std::string& op : SymmetryOperationTexts(GetSpaceGroup().GetSgOps()))
+      os << "    '" << op << "'" << std::endl;
+   os << std::endl;
    const float toDegrees = 57.29577951308232f;
    os << "_cell_length_a    " << FormatFloat(LatticePar(0), 8, 5) << std::endl
       << "_cell_length_b    " << FormatFloat(LatticePar(1), 8, 5) << std::endl
@@ -264,7 +310,7 @@ void Crystal::CIFOutput(std::ostream& os) const
 
    if (mUseDynPopCorr.GetChoice() == 1)
    {
-      os << "#  Dynamical occupancy corrections found by Varnex++:" << std::endl
+      os << "#  Dynamical occupancy corrections found by Tarkel:" << std::endl
          << "#  values below 1. (100%) indicate a correction," << std::endl
          << "#  which means either that the atom is on a special position," << std::endl
          << "#  or that it is overlapping with another identical atom." << std::endl;

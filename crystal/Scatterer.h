@@ -39,6 +39,10 @@ public:
    float GetY() const { return mXYZ(1); }
    float GetZ() const { return mXYZ(2); }
    float GetOccupancy() const { return mOccupancy; }
+   // The floats that the position and occupancy parameters drive: those parameters are found
+   // by them (GetPar).
+   const float* GetXYZData() const { return mXYZ.GetData(); }
+   const float* GetOccupancyData() const { return &mOccupancy; }
    // Through the parameter that drives the coordinate: a fixed coordinate keeps its value, a
    // periodic one is wrapped.
    virtual void SetX(float x);

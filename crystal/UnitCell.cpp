@@ -1,10 +1,12 @@
 #include "crystal/UnitCell.h"
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 #include <ostream>
 
 #include "core/Format.h"
+#include "core/MatrixInversionError.h"
 #include "core/RefParType.h"
 #include "core/RefinablePar.h"
 #include "core/VarnexException.h"
@@ -172,6 +174,21 @@ void UnitCell::ConstrainLatticeToSpaceGroup()
    mClockLatticeParUpdate.Tick();
 }
 
+namespace
+{
+// Names the crystal and its lattice, in Angstrom and degrees.
+VarnexException InvalidCell(const UnitCell& cell, const std::string& why)
+{
+   char lattice[200];
+   std::snprintf(lattice, sizeof(lattice), "a=%g b=%g c=%g alpha=%g beta=%g gamma=%g",
+                 cell.LatticePar(0), cell.LatticePar(1), cell.LatticePar(2),
+                 cell.LatticePar(3) * 57.29577951308232, cell.LatticePar(4) * 57.29577951308232,
+                 cell.LatticePar(5) * 57.29577951308232);
+   return VarnexException(cell.GetClassName() + " \"" + cell.GetName() + "\": " + why + " (" +
+                          lattice + ")");
+}
+} // namespace
+
 void UnitCell::UpdateMatrices() const
 {
    if (IsLaterThanInputs(mClockMetricMatrix))
@@ -184,8 +201,7 @@ void UnitCell::UpdateMatrices() const
    // Angles within their limits can still form no cell once freed; the matrices would be
    // meaningless, so the caller hears of it.
    if (!(f2 > 0))
-      throw VarnexException("UnitCell::UpdateMatrices(): alpha, beta and gamma do not form a "
-                            "valid cell");
+      throw InvalidCell(*this, "alpha, beta and gamma do not form a cell");
    const double f = std::sqrt(f2); // volume / (a b c)
    const double aStar = sa / (a * f), bStar = sb / (b * f), cStar = sg / (c * f);
    const double alphaStar = std::acos((cb * cg - ca) / (sb * sg));
@@ -210,8 +226,15 @@ void UnitCell::UpdateMatrices() const
    mOrthMatrix(1, 2) = static_cast<float>(-c * sb * std::cos(alphaStar));
    mOrthMatrix(2, 2) = static_cast<float>(1 / cStar);
 
-   mOrthMatrixInvert = MatrixInverse(mOrthMatrix);
-   mBMatrixInvert = MatrixInverse(mBMatrix);
+   try
+   {
+      mOrthMatrixInvert = MatrixInverse(mOrthMatrix);
+      mBMatrixInvert = MatrixInverse(mBMatrix);
+   }
+   catch (const MatrixInversionError&)
+   {
+      throw InvalidCell(*this, "the cell is too flat to be inverted");
+   }
    mClockMetricMatrix.Tick();
 }
 

@@ -451,6 +451,16 @@ void DiffractionDataSingleCrystal::SetUseOnlyLowAngleData(bool)
                          "implemented for DiffractionDataSingleCrystal.");
 }
 
+void DiffractionDataSingleCrystal::BeginOptimization(bool allowApproximations,
+                                                     bool enableRestraints)
+{
+   if (GetNbRefl() == 0)
+      throw VarnexException("Single-crystal data \"" + GetName() +
+                            "\" holds no reflections: an optimisation against it would have "
+                            "nothing to fit");
+   ScatteringData::BeginOptimization(allowApproximations, enableRestraints);
+}
+
 float DiffractionDataSingleCrystal::GetLogLikelihood() const
 {
    return GetChi2();

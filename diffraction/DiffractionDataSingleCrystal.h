@@ -89,6 +89,8 @@ public:
    void XMLOutput(std::ostream& os, int indent) const override;
    void XMLInput(std::istream& is, const XMLCrystTag& tag) override;
 
+   // Refuses a data set without reflections: its cost would be 0 whatever the structure.
+   void BeginOptimization(bool allowApproximations = false, bool enableRestraints = false) override;
    float GetLogLikelihood() const override;
    unsigned int GetNbLSQFunction() const override;
    const CrystVector<float>& GetLSQCalc(unsigned int n) const override;

@@ -91,7 +91,7 @@ void DiffractionDataSingleCrystal::SaveHKLIobsIcalc(const std::string& fileName)
 {
    CalcIcalc();
    const CrystVector<float> theta = Degrees(GetTheta());
-   const bool written = WriteFileSafely(
+   const SaveResult written = WriteFileSafely(
        fileName,
        [&](std::ostream& os)
        {
@@ -115,7 +115,7 @@ void DiffractionDataSingleCrystal::SaveHKLIobsIcalc(const std::string& fileName)
    if (!written)
       throw VarnexException("DiffractionDataSingleCrystal::SaveHKLIobsIcalc() : Error opening "
                             "file for output:" +
-                            fileName);
+                            fileName + " (" + written.GetReason() + ")");
 }
 
 } // namespace Varnex

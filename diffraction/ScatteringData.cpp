@@ -264,12 +264,11 @@ void ScatteringData::SetMaxSinThetaOvLambda(float max)
 void ScatteringData::CalcSinThetaLambda() const
 {
    if (mpCrystal == nullptr)
-      throw VarnexException("ScatteringData::CalcSinThetaLambda()       Cannot compute "
-                            "sin(theta)/lambda : there is no crystal affected to this       "
-                            "ScatteringData object yet.");
+      throw VarnexException(Described() + " has no crystal yet: sin(theta)/lambda cannot be "
+                                          "computed");
    if (mNbRefl == 0)
-      throw VarnexException("ScatteringData::CalcSinThetaLambda()       Cannot compute "
-                            "sin(theta)/lambda : there are no reflections !");
+      throw VarnexException(Described() + " holds no reflections: sin(theta)/lambda cannot be "
+                                          "computed");
    const Radiation& radiation = GetRadiation();
    if (mClockTheta > radiation.GetClockWavelength() && mClockTheta > mClockHKL &&
        mClockTheta > mpCrystal->GetClockLatticePar())
@@ -370,24 +369,40 @@ CrystVector<long> ScatteringData::RemoveExtinctReflections()
    return kept;
 }
 
+std::string ScatteringData::Described() const
+{
+   return GetClassName() + " \"" + GetName() + "\"";
+}
+
 void ScatteringData::GenHKLFullSpace(float maxTheta, bool useMultiplicity)
 {
    gInformUserHook("Generating Full HKL list...");
    const float lambda = GetRadiation().GetWavelength()(0);
-   if (!(lambda > 0.01f))
-      throw VarnexException("ScatteringData::GenHKLFullSpace()       no wavelength assigned yet "
-                            "to this ScatteringData object.");
    if (mpCrystal == nullptr)
-      throw VarnexException("ScatteringData::GenHKLFullSpace()       no crystal assigned yet to "
-                            "this ScatteringData object.");
+      throw VarnexException(Described() + " has no crystal yet: no reflection list can be made");
+   // Below 0.01 A no diffraction experiment exists, and the list would not fit in memory.
+   if (!(lambda > 0.01f))
+      throw VarnexException(Described() + ": the wavelength " + std::to_string(lambda) +
+                            " A is too small for a reflection list (at least 0.01 A)");
    // Beyond pi/2 theta has no meaning, and at or below 0 nothing is left.
    if (!(maxTheta > 0) || maxTheta > 1.5707964f)
-      throw VarnexException("ScatteringData::GenHKLFullSpace(): the theta limit must lie "
-                            "above 0 and at most pi/2.");
+      throw VarnexException(Described() + ": the theta limit " +
+                            std::to_string(maxTheta * 57.29578f) +
+                            " deg must lie above 0 and at most 90 deg");
    const float sinMax = std::sin(maxTheta);
    const long hMax = static_cast<long>(mpCrystal->LatticePar(0) * sinMax / lambda * 2 + 1);
    const long kMax = static_cast<long>(mpCrystal->LatticePar(1) * sinMax / lambda * 2 + 1);
    const long lMax = static_cast<long>(mpCrystal->LatticePar(2) * sinMax / lambda * 2 + 1);
+   // Refused before anything is allocated: the box of indices is searched whole.
+   const double nbInBox = (2. * hMax + 1) * (2. * kMax + 1) * (2. * lMax + 1);
+   if (nbInBox > kMaxNbReflectionSearched)
+      throw VarnexException(Described() + ": a reflection list up to theta = " +
+                            std::to_string(maxTheta * 57.29578f) + " deg would search " +
+                            std::to_string(static_cast<long long>(nbInBox)) +
+                            " reflections, more than the " +
+                            std::to_string(static_cast<long long>(kMaxNbReflectionSearched)) +
+                            " that fit in memory; the cell of crystal \"" + mpCrystal->GetName() +
+                            "\" or the angular range is too large for the wavelength");
    const long nb = (2 * hMax + 1) * (2 * kMax + 1) * (2 * lMax + 1);
    CrystVector<float> h(nb), k(nb), l(nb);
    long n = 0;
@@ -402,6 +417,25 @@ void ScatteringData::GenHKLFullSpace(float maxTheta, bool useMultiplicity)
          }
    SetHKL(h, k, l);
    SortReflections(maxTheta);
+   if (mNbRefl == 0)
+      throw VarnexException(Described() + ": no reflection of crystal \"" + mpCrystal->GetName() +
+                            "\" lies below theta = " + std::to_string(maxTheta * 57.29578f) +
+                            " deg at the wavelength " + std::to_string(lambda) +
+                            " A; the angular range is empty or the cell is degenerate");
+   // Grouping equivalent reflections compares each with its neighbours in theta: a list this
+   // long would take hours.
+   if (useMultiplicity && mNbRefl > kMaxNbReflectionGrouped)
+   {
+      const long nbKept = mNbRefl;
+      CrystVector<float> none(0);
+      SetHKL(none, none, none);
+      throw VarnexException(
+          Described() + ": " + std::to_string(nbKept) + " reflections of crystal \"" +
+          mpCrystal->GetName() + "\" lie below theta = " + std::to_string(maxTheta * 57.29578f) +
+          " deg, more than the " + std::to_string(static_cast<long>(kMaxNbReflectionGrouped)) +
+          " a powder pattern can use; the cell or the angular range is too "
+          "large");
+   }
    if (!useMultiplicity)
    {
       mMultiplicity.Resize(mNbRefl);

@@ -46,7 +46,13 @@ public:
    // Every reflection with theta below maxTheta (radians), sorted by sin(theta)/lambda, without
    // (0,0,0) and systematic absences; with useMultiplicity, equivalent reflections (Friedel
    // mates too when f'' is ignored) merged into one with their count as multiplicity.
+   // Refuses a list whose box of indices would hold more than kMaxNbReflectionSearched
+   // reflections (over a GB), naming the object, the crystal and the count.
    virtual void GenHKLFullSpace(float maxTheta, bool useMultiplicity = false);
+   // With multiplicities, a list longer than kMaxNbReflectionGrouped below the limit is refused
+   // too, the list left empty.
+   static constexpr double kMaxNbReflectionSearched = 1e7;
+   static constexpr double kMaxNbReflectionGrouped = 1e6;
    // Attaches the crystal: it becomes a sub-object and this data set one of its clients.
    virtual void SetCrystal(Crystal& crystal);
    // A crystal destroyed while this data set uses it leaves it without one: every computation
@@ -116,6 +122,9 @@ public:
    bool IsUsingFastCalc() const { return mUseFastCalc; }
 
 protected:
+   // The class and name of this object, as messages name it: PowderPatternDiffraction "CuO".
+   std::string Described() const;
+
    virtual void PrepareHKLArrays();
    // Sorts by ascending sin(theta)/lambda, drops (0,0,0) and, when maxTheta > 0, everything at
    // or beyond it; returns the former index of each reflection.

@@ -88,6 +88,31 @@ void TextDataReader::SkipRestOfLine()
    mPos = mLine.size();
 }
 
+bool TextDataReader::PeekFreshLine(std::string_view& line)
+{
+   for (;;)
+   {
+      while (mPos < mLine.size() && IsBlank(mLine[mPos]))
+         ++mPos;
+      if (mPos < mLine.size())
+         break;
+      if (!std::getline(mStream, mLine))
+      {
+         mLine.clear();
+         mPos = 0;
+         return false;
+      }
+      ++mLineNumber;
+      mPos = 0;
+   }
+   if (!Trimmed(std::string_view(mLine).substr(0, mPos)).empty())
+      return false;
+   line = std::string_view(mLine);
+   if (!line.empty() && line.back() == '\r')
+      line.remove_suffix(1);
+   return true;
+}
+
 bool TextDataReader::NextToken(std::string_view& token)
 {
    for (;;)

@@ -36,6 +36,10 @@ public:
 
    // The next whitespace-separated token, crossing line ends; false at the end of the file.
    bool NextToken(std::string_view& token);
+   // Moves to the next token as NextToken does, without reading it; when it begins a line none
+   // of whose tokens was read yet, gives that whole line (fixed columns count from its first
+   // character) and returns true.
+   bool PeekFreshLine(std::string_view& line);
    // The next token as a number; the end of the file or a token that is not a number is an
    // error naming what was expected.
    float NextFloat(const std::string& what);

@@ -3,15 +3,16 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 #include "core/Random.h"
 #include "core/RefParType.h"
+#include "core/WindowFactories.h"
 #include "core/XMLCrystTag.h"
 #include "core/XMLElementReading.h"
 #include "crystal/Crystal.h"
 #include "diffraction/MarchDollase.h"
 #include "diffraction/ScatteringData.h"
-#include "core/WindowFactories.h"
 
 namespace Varnex
 {
@@ -110,7 +111,12 @@ const std::string& TextureMarchDollase::GetClassName() const
 
 void TextureMarchDollase::AddPhase(float fraction, float marchCoeff, float h, float k, float l)
 {
-   auto* phase = new TexturePhaseMarchDollase(fraction, marchCoeff, h, k, l, *this);
+   // Held here until registered: the direction length fails for a cell that forms none, and
+   // must fail before any parameter points into the phase.
+   auto phase = std::make_unique<TexturePhaseMarchDollase>(fraction, marchCoeff, h, k, l, *this);
+   // Set again when an optimisation begins; known now when the crystal is.
+   if (mpData->HasCrystal())
+      phase->mDirectionLength = DirectionLength(GetUnitCell(), h, k, l);
    const std::string n = std::to_string(GetNbPhase());
    Print();
    struct ParDef
@@ -136,10 +142,7 @@ void TextureMarchDollase::AddPhase(float fraction, float marchCoeff, float h, fl
       AddPar(par);
    }
    Print();
-   // Set again when an optimisation begins; known now when the crystal is.
-   if (mpData->HasCrystal())
-      phase->mDirectionLength = DirectionLength(GetUnitCell(), h, k, l);
-   mPhaseRegistry.Register(*phase);
+   mPhaseRegistry.Register(*phase.release());
 }
 
 float TextureMarchDollase::GetFraction(long i) const

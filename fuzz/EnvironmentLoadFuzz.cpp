@@ -26,12 +26,12 @@ protected:
 };
 
 // The emergency save of an exception writes the environment to nowhere instead of a file.
-bool SaveToNowhere(const std::string&)
+SaveResult SaveToNowhere(const std::string&)
 {
    static NullBuffer null;
    std::ostream os(&null);
    XMLCrystStreamSaveAll(os);
-   return true;
+   return SaveResult();
 }
 
 void DeleteEnvironment()

@@ -2,12 +2,20 @@
 
 #include "core/RefinableObj.h"
 #include "core/WindowFactories.h"
+#include "crystal/Atom.h"
+#include "crystal/Crystal.h"
+#include "crystal/ScatteringPowerAtom.h"
+#include "crystal/ScatteringPowerSphere.h"
 #include "gui/WXFieldRefPar.h"
 #include "gui/WXMonteCarloObj.h"
 #include "gui/WXRefinableObj.h"
 #include "gui/WXRegistry.h"
 #include "gui/WXScrolledPage.h"
+#include "gui/objects/WXAtom.h"
 #include "gui/objects/DiffractionWindows.h"
+#include "gui/objects/WXCrystal.h"
+#include "gui/objects/WXScatteringPowerAtom.h"
+#include "gui/objects/WXScatteringPowerSphere.h"
 #include "gui/objects/WXTextureMarchDollase.h"
 
 namespace Varnex
@@ -24,6 +32,24 @@ template <class T> RegistryWindow* MakeRegistryWindow(ModelWindow* parent, ObjRe
 template <class... Args> ModelWindow* NoWindowYet(ModelWindow*, Args&...)
 {
    return nullptr;
+}
+
+// The window of a model object: its class's own where it has one, else the generic window.
+// Scatterers other than atoms (molecules, Z-matrix scatterers) have the generic one for now.
+ModelWindow* MakeObjectWindow(ModelWindow* modelParent, RefinableObj& obj)
+{
+   wxWindow* parent = ToWxWindow(modelParent);
+   if (auto* crystal = dynamic_cast<Crystal*>(&obj))
+      return new WXCrystal(parent, crystal);
+   if (auto* atom = dynamic_cast<Atom*>(&obj))
+      return new WXAtom(parent, atom);
+   if (auto* power = dynamic_cast<ScatteringPowerAtom*>(&obj))
+      return new WXScatteringPowerAtom(parent, power);
+   if (auto* sphere = dynamic_cast<ScatteringPowerSphere*>(&obj))
+      return new WXScatteringPowerSphere(parent, sphere);
+   if (ModelWindow* window = MakeDiffractionWindow(parent, obj))
+      return window;
+   return MakeGenericWindow(parent, obj);
 }
 } // namespace
 
@@ -48,14 +74,9 @@ WXRefinableObj* MakeGenericWindow(wxWindow* parent, RefinableObj& obj)
 void InstallWindowFactories()
 {
    WindowFactories& f = gWindowFactories;
-   f.refinableObj = [](ModelWindow* parent, RefinableObj& obj) -> ModelWindow*
-   {
-      if (ModelWindow* window = MakeDiffractionWindow(ToWxWindow(parent), obj))
-         return window;
-      return MakeGenericWindow(ToWxWindow(parent), obj);
-   };
-   f.refinablePar = [](ModelWindow* parent, const std::string& label, RefinablePar& par,
-                       int width, bool hasRefineBox, bool hasLimitBox) -> ModelWindow*
+   f.refinableObj = MakeObjectWindow;
+   f.refinablePar = [](ModelWindow* parent, const std::string& label, RefinablePar& par, int width,
+                       bool hasRefineBox, bool hasLimitBox) -> ModelWindow*
    { return new WXFieldRefPar(ToWxWindow(parent), label, &par, width, hasRefineBox, hasLimitBox); };
    f.option = [](ModelWindow* parent, int id, RefObjOpt& option) -> ModelWindow*
    { return new WXFieldOption(ToWxWindow(parent), id, &option); };

@@ -46,7 +46,9 @@ wxThread::ExitCode WXGlobalOptimRunThread::Entry()
 void WXGlobalOptimRunThread::OnExit()
 {
    std::cout << "\nExiting refinement thread \n" << std::endl;
-   XMLCrystFileSaveAll(kOptimizationStopFile);
+   // This thread never calls the toolkit: a failed save is said on standard output.
+   if (const SaveResult saved = XMLCrystFileSaveAll(kOptimizationStopFile); !saved)
+      std::cout << SaveFailureText(kOptimizationStopFile, saved) << std::endl;
    mHasFinished = true;
    mOnFinished();
 }

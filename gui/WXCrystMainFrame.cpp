@@ -201,11 +201,11 @@ bool WXCrystMainFrame::LoadFile(const std::string& fileName)
 
 bool WXCrystMainFrame::SaveFile(const std::string& fileName)
 {
-   const bool saved = XMLCrystFileSaveAll(fileName);
+   const SaveResult saved = XMLCrystFileSaveAll(fileName);
    if (!saved)
-      GetDialogs().ShowMessage(this, "Could not save to " + fileName, "Whooops",
-                               Dialogs::Icon::Error);
-   return saved;
+      GetDialogs().ShowMessage(this, "Could not save to " + fileName + ":\n" + saved.GetReason(),
+                               "Whooops", Dialogs::Icon::Error);
+   return saved.IsOk();
 }
 
 void WXCrystMainFrame::OnNewCrystal(wxCommandEvent&)

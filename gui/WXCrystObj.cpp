@@ -25,8 +25,8 @@ const std::array<WindowIdCounter, 16> kMenuButtonIds{};
 WXCrystObj::WXCrystObj(wxWindow* parent, int orientation, bool hasNameField)
     : WXCrystObjBasic(parent), mpTopSizer(new wxBoxSizer(orientation)),
       mpSizer(new wxBoxSizer(wxVERTICAL)),
-      mpCollapseButton(new wxButton(this, kIdCollapse, "-", wxDefaultPosition, wxSize(14, 14),
-                                    wxBU_EXACTFIT))
+      mpCollapseButton(
+          new wxButton(this, kIdCollapse, "-", wxDefaultPosition, wxSize(14, 14), wxBU_EXACTFIT))
 {
    SetSizer(mpTopSizer);
    mpTopSizer->Add(mpCollapseButton, 0);
@@ -72,8 +72,17 @@ void WXCrystObj::AddChild(WXCrystObjBasic* child, bool inList)
    mChildren.Add(child);
 }
 
-void WXCrystObj::AddChildToList(WXCrystObjBasic* child)
+wxBoxSizer* WXCrystObj::AddRow()
 {
+   auto* row = new wxBoxSizer(wxHORIZONTAL);
+   mpSizer->Add(row, 0);
+   return row;
+}
+
+void WXCrystObj::AddChild(WXCrystObjBasic* child, wxBoxSizer* row)
+{
+   row->Add(child, 0, wxALIGN_CENTER_VERTICAL);
+   child->Show(mIsExpanded);
    const GuiCacheLock lock(GuiCacheMutex());
    mChildren.Add(child);
 }
@@ -96,21 +105,30 @@ void WXCrystObj::FitToChildren()
    for (unsigned int i = 0; i < mChildren.GetNb(); ++i)
    {
       wxWindow* child = mChildren.Get(i);
-      if (mpSizer->GetItem(child) != nullptr)
+      if (mpSizer->GetItem(child, true) != nullptr)
          mpSizer->SetItemMinSize(child, child->GetSize());
    }
-   mpSizer->Layout();
-   mpTopSizer->Layout();
+   // The size first: laid out in a window still too small, the last children would be
+   // squeezed, and that squeezed size would be taken for theirs the next time.
    mpTopSizer->Fit(this);
+   mpTopSizer->Layout();
 }
 
 bool WXCrystObj::Layout()
 {
    // Fitting a window resizes it, and the toolkit lays out a resized window again: that
-   // nested call only arranges the window's own sizer.
+   // nested call only arranges the window's own sizer. A window still smaller than what it
+   // holds (a field shown while it is being fitted) waits for the fit in progress: arranged now,
+   // its last children would be squeezed, and their squeezed size taken for theirs.
    static bool isClimbing = false;
    if (isClimbing)
+   {
+      const wxSize needed = mpTopSizer->GetMinSize();
+      const wxSize size = GetSize();
+      if (size.x < needed.x || size.y < needed.y)
+         return true;
       return wxPanel::Layout();
+   }
    isClimbing = true;
    WXCrystObj* window = this;
    while (true)
@@ -164,7 +182,8 @@ void WXCrystMenuBar::AddMenu(const std::string& title, int menuId)
    const std::size_t index = mMenus.size();
    const int buttonId = index < kMenuButtonIds.size() ? kMenuButtonIds[index].GetId() : wxID_ANY;
    auto* button = new wxButton(this, buttonId, wxString::FromUTF8(title));
-   button->Bind(wxEVT_BUTTON, [this, index](wxCommandEvent&) { OnButton(static_cast<int>(index)); });
+   button->Bind(wxEVT_BUTTON,
+                [this, index](wxCommandEvent&) { OnButton(static_cast<int>(index)); });
    mpSizer->Add(button, 0);
    mMenus.push_back(new wxMenu(wxString::FromUTF8(title)));
    mButtons.push_back(button);

@@ -36,8 +36,10 @@ public:
    // Puts a child into the column and into the child list (shown, since the window never
    // collapses).
    void AddChild(WXCrystObjBasic* child, bool inList = true);
-   // Lists a child that a derived window put into a row of its own in the column.
-   void AddChildToList(WXCrystObjBasic* child);
+   // A row in the column, for children side by side: AddChild(child, row) puts a child at the
+   // row's end and into the child list.
+   wxBoxSizer* AddRow();
+   void AddChild(WXCrystObjBasic* child, wxBoxSizer* row);
    // Takes a child out of the list (its destructor does this for it).
    void ForgetChild(WXCrystObjBasic* child);
    const WXCrystObjBasicList& GetChildren() const { return mChildren; }

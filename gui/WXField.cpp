@@ -103,9 +103,11 @@ void WXField::OnEnter(wxCommandEvent&)
 WXFieldChoice::WXFieldChoice(wxWindow* parent, int buttonId, const std::string& label, int width)
     : WXField(parent, label, buttonId),
       mpButton(new wxButton(this, buttonId, wxString::FromUTF8(label), wxDefaultPosition,
-                            wxSize(width, -1))),
-      mWidth(width)
+                            wxSize(width, -1)))
 {
+   // The width asked for at least, wider for a longer text; never the size of the moment,
+   // which a layout in a narrow parent can have squeezed to nothing.
+   mpButton->SetMinSize(wxSize(width, -1));
    AddToRow(mpButton);
    Layout();
 }
@@ -113,13 +115,7 @@ WXFieldChoice::WXFieldChoice(wxWindow* parent, int buttonId, const std::string& 
 void WXFieldChoice::SetValue(const std::string& text)
 {
    mpButton->SetLabel(wxString::FromUTF8(text));
-}
-
-bool WXFieldChoice::Layout()
-{
-   // From the width asked for: a button laid out before it was shown can have none.
-   mpSizer->SetItemMinSize(mpButton, wxSize(mWidth, mpButton->GetBestSize().y));
-   return WXField::Layout();
+   Layout();
 }
 
 } // namespace Varnex

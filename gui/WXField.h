@@ -63,7 +63,6 @@ class WXFieldChoice : public WXField
 public:
    WXFieldChoice(wxWindow* parent, int buttonId, const std::string& label, int width);
    void SetValue(const std::string& text);
-   bool Layout() override;
    void SyncFromModel() override {}
    void RefreshControls() override {}
    void RevertValue() override {}
@@ -71,7 +70,6 @@ public:
 
 private:
    wxButton* mpButton;
-   int mWidth;
 };
 
 } // namespace Varnex

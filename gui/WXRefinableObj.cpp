@@ -8,6 +8,7 @@
 #include <wx/thread.h>
 
 #include "core/RefinableObj.h"
+#include "core/SaveAll.h"
 #include "core/XMLCrystTag.h"
 #include "gui/Dialogs.h"
 #include "gui/WXFieldRefPar.h"
@@ -128,8 +129,11 @@ void WXRefinableObj::AddParametersMenu()
 void WXRefinableObj::OnMenuSaveXML(wxCommandEvent&)
 {
    const std::optional<std::string> file = GetDialogs().GetSaveFile(this, "Choose a file", "*.xml");
-   if (file)
-      SaveXML(*file);
+   if (!file)
+      return;
+   if (const SaveResult saved = SaveXML(*file); !saved)
+      GetDialogs().ShowMessage(this, SaveFailureText(*file, saved), "Whooops",
+                               Dialogs::Icon::Error);
 }
 
 void WXRefinableObj::OnMenuLoadXML(wxCommandEvent&)
@@ -139,16 +143,14 @@ void WXRefinableObj::OnMenuLoadXML(wxCommandEvent&)
       LoadXML(*file);
 }
 
-bool WXRefinableObj::SaveXML(const std::string& fileName) const
+SaveResult WXRefinableObj::SaveXML(const std::string& fileName) const
 {
    if (mpObj == nullptr)
-      return false;
-   std::ofstream os(fileName);
-   if (!os)
-      return false;
-   os.imbue(std::locale::classic());
-   mpObj->XMLOutput(os, 0);
-   return bool(os);
+      return SaveResult::Failure("the window has no object");
+   return WriteFileSafely(fileName, [this](std::ostream& os) {
+      os.imbue(std::locale::classic());
+      mpObj->XMLOutput(os, 0);
+   });
 }
 
 bool WXRefinableObj::LoadXML(const std::string& fileName)

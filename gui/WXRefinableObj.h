@@ -4,6 +4,7 @@
 #include <atomic>
 #include <string>
 
+#include "core/SaveAll.h"
 #include "gui/WXCrystObj.h"
 
 class wxUpdateUIEvent;
@@ -44,7 +45,7 @@ public:
 
    // The file half of save and load, for the commands and for tests. Load refuses, with a
    // message, a file whose first element is not this object's.
-   bool SaveXML(const std::string& fileName) const;
+   SaveResult SaveXML(const std::string& fileName) const;
    bool LoadXML(const std::string& fileName);
 
    // Adds the "Parameters" menu with "Fix all", "Unfix all" and "Randomize Configuration".

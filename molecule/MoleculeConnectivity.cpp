@@ -2,6 +2,7 @@
 #include <iostream>
 #include <vector>
 
+#include "core/InformUser.h"
 #include "core/RefinablePar.h"
 #include "molecule/Molecule.h"
 #include "molecule/Quaternion.h"
@@ -45,12 +46,14 @@ void Molecule::BuildConnectivity()
       mConnectivity[i1].insert(i2);
       mConnectivity[i2].insert(i1);
    }
+   std::ostream discard(nullptr);
+   std::ostream& out = IsQuietRun() ? discard : std::cout;
    for (const auto& [atom, neighbours] : mConnectivity)
    {
-      std::cout << "Atom " << mvpAtom[atom]->GetName() << " is connected to atoms: ";
+      out << "Atom " << mvpAtom[atom]->GetName() << " is connected to atoms: ";
       for (const unsigned long n : neighbours)
-         std::cout << mvpAtom[n]->GetName() << "  ";
-      std::cout << std::endl;
+         out << mvpAtom[n]->GetName() << "  ";
+      out << std::endl;
    }
    mConnectivityClock.Tick();
 }

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <numbers>
 
+#include "core/InformUser.h"
 #include "molecule/Molecule.h"
 
 namespace Varnex
@@ -50,10 +51,10 @@ Vec3 MidPoint(const Vec3& a, const Vec3& b)
    return {(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
 }
 
-void PrintNames(const Molecule& molecule, const MolIndexSet& atoms)
+void PrintNames(std::ostream& out, const Molecule& molecule, const MolIndexSet& atoms)
 {
    for (const unsigned long i : atoms)
-      std::cout << molecule.GetAtom(static_cast<long>(i)).GetName() << "  ";
+      out << molecule.GetAtom(static_cast<long>(i)).GetName() << "  ";
 }
 } // namespace
 
@@ -102,26 +103,28 @@ void Molecule::BuildFlipGroups()
          }
    }
 
+   std::ostream discard(nullptr);
+   std::ostream& out = IsQuietRun() ? discard : std::cout;
    for (const FlipGroup& group : mFlipGroups)
    {
       if (group.IsExchange())
       {
-         std::cout << "Flip group from atom " << group.mpAtom0->GetName()
-                   << ",exchanging bonds with " << group.mpAtom1->GetName() << " and "
-                   << group.mpAtom2->GetName() << ", resulting in a 180\xB0 rotation of atoms : ";
-         PrintNames(*this, group.mvRotatedChainList.front().second);
+         out << "Flip group from atom " << group.mpAtom0->GetName() << ",exchanging bonds with "
+             << group.mpAtom1->GetName() << " and " << group.mpAtom2->GetName()
+             << ", resulting in a 180\xB0 rotation of atoms : ";
+         PrintNames(out, *this, group.mvRotatedChainList.front().second);
       }
       else
       {
-         std::cout << "Flip group with respect to: " << group.mpAtom1->GetName() << "-"
-                   << group.mpAtom0->GetName() << "-" << group.mpAtom2->GetName() << " : ";
+         out << "Flip group with respect to: " << group.mpAtom1->GetName() << "-"
+             << group.mpAtom0->GetName() << "-" << group.mpAtom2->GetName() << " : ";
          for (const auto& [atom, branch] : group.mvRotatedChainList)
          {
-            std::cout << "    -" << atom->GetName() << ":";
-            PrintNames(*this, branch);
+            out << "    -" << atom->GetName() << ":";
+            PrintNames(out, *this, branch);
          }
       }
-      std::cout << std::endl;
+      out << std::endl;
    }
    mFlipGroupClock.Tick();
 }

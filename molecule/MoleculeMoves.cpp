@@ -32,9 +32,12 @@ void Molecule::PreMinimize(float factor)
        static_cast<float>(mvpBond.size() + mvpBondAngle.size() + mvpDihedralAngle.size());
    if (!(GetLogLikelihood() > factor * nbRestraint))
       return;
-   gInformUserHook("Optimizing initial conformation of Molecule:" + GetName());
+   const bool quiet = IsQuietRun();
+   if (!quiet)
+      gInformUserHook("Optimizing initial conformation of Molecule:" + GetName());
    MinimizeConformation(100000, nbRestraint);
-   gInformUserHook("");
+   if (!quiet)
+      gInformUserHook("");
 }
 
 void Molecule::BeginOptimization(bool allowApproximations, bool enableRestraints)
@@ -184,8 +187,10 @@ void Molecule::ConformationMove(float amplitude)
    ++mConformMoveCount;
    if (mConformTrialCount >= kNbConformTrialPerAdaptation)
    {
-      mRandomConformChangeTemp = AdaptConformChangeTemp(mRandomConformChangeTemp, mConformMoveCount,
-                                                        mConformTrialCount, *this, std::cout);
+      std::ostream discard(nullptr);
+      mRandomConformChangeTemp =
+          AdaptConformChangeTemp(mRandomConformChangeTemp, mConformMoveCount, mConformTrialCount,
+                                 *this, IsQuietRun() ? discard : std::cout);
       mConformTrialCount = 0;
       mConformMoveCount = 0;
    }

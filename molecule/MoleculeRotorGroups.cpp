@@ -2,6 +2,7 @@
 #include <numbers>
 #include <string>
 
+#include "core/InformUser.h"
 #include "molecule/Molecule.h"
 
 namespace Varnex
@@ -107,6 +108,8 @@ void Molecule::BuildRotorGroups()
             mRotorGroupsInternal.emplace_back(*mvpAtom[u], *mvpAtom[w], std::move(chain));
          }
 
+   std::ostream discard(nullptr);
+   std::ostream& out = IsQuietRun() ? discard : std::cout;
    // Of identical groups the first met stays.
    RotorGroupList* lists[] = {&mRotorGroupsBond, &mRotorGroupsSingleChain, &mRotorGroupsInternal};
    for (int i = 0; i < 3; ++i)
@@ -119,9 +122,9 @@ void Molecule::BuildRotorGroups()
                   ++g2;
                   continue;
                }
-               std::cout << "Identical groups:" << std::endl
-                         << "    G1:" << GroupText(*this, g1) << std::endl
-                         << "    G2:" << GroupText(*this, *g2) << std::endl;
+               out << "Identical groups:" << std::endl
+                   << "    G1:" << GroupText(*this, g1) << std::endl
+                   << "    G2:" << GroupText(*this, *g2) << std::endl;
                g2 = lists[j]->erase(g2);
             }
 
@@ -136,6 +139,8 @@ void Molecule::TestFreeTorsions()
    std::vector<float> saved;
    SaveConformation(saved);
    const float cost0 = GetLogLikelihood();
+   std::ostream discard(nullptr);
+   std::ostream& out = IsQuietRun() ? discard : std::cout;
    RotorGroupList* lists[] = {&mRotorGroupsBond, &mRotorGroupsSingleChain, &mRotorGroupsInternal};
    for (int i = 0; i < 3; ++i)
       for (auto group = lists[i]->begin(); group != lists[i]->end();)
@@ -148,16 +153,16 @@ void Molecule::TestFreeTorsions()
             sum += GetLogLikelihood() - cost0;
             RestoreConformation(saved);
          }
-         std::cout << kRotorGroupLabels[i] << GroupText(*this, *group)
-                   << "   <d(LLK)>=" << static_cast<double>(sum) / 36;
+         out << kRotorGroupLabels[i] << GroupText(*this, *group)
+             << "   <d(LLK)>=" << static_cast<double>(sum) / 36;
          if (0.02 * sum > 100)
          {
-            std::cout << " -> NOT a free torsion" << std::endl;
+            out << " -> NOT a free torsion" << std::endl;
             group = lists[i]->erase(group);
          }
          else
          {
-            std::cout << " -> free torsion" << std::endl;
+            out << " -> free torsion" << std::endl;
             ++group;
          }
       }

@@ -27,11 +27,18 @@ std::string FileNameSafe(const std::string& name)
 {
    std::string safe = name;
    for (char& c : safe)
-      if (c == '/' || c == '\\')
+   {
+      const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '-' || c == '_' || c == '.';
+      if (!kept)
          c = '_';
+   }
    for (std::string::size_type pos = safe.find(".."); pos != std::string::npos;
         pos = safe.find(".."))
       safe[pos] = '_';
+   // A leading '.' hides the file, a leading '-' makes it read as an option.
+   if (!safe.empty() && (safe[0] == '.' || safe[0] == '-'))
+      safe[0] = '_';
    return safe;
 }
 

@@ -22,8 +22,8 @@ enum BestConfigSaveChoice
 // the previous one was made at lastSave.
 bool IsBestConfigSaveDue(int choice, double elapsedSeconds, double lastSave, TrialOutcome outcome);
 
-// The name with path separators and ".." replaced, so that it can only name a file in the
-// working directory.
+// The name with every character but ASCII letters, digits, '-', '_' and '.' replaced by '_', and
+// ".." and a leading '.' or '-' too, so that it names a plain file in the working directory.
 std::string FileNameSafe(const std::string& name);
 
 // Optimiser name + local time text + "-Cost-" + the cost with six decimals + ".xml", with

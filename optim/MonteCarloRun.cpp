@@ -53,6 +53,9 @@ void MonteCarloObj::RunSearch(long& nbTrial, bool silent, float finalCost)
       return;
    }
    mStopRequested = false;
+   // A run nested in a quiet one (a molecule's local minimisation) is quiet too.
+   const QuietRunScope quiet(silent);
+   silent = IsQuietRun();
    try
    {
       CheckLimits();
@@ -160,10 +163,12 @@ void MonteCarloObj::SaveBestConfigIfDue(TrialOutcome outcome, unsigned long rest
    if (outcome != TrialOutcome::NewBest)
       mRefParList.RestoreParamSet(mBestParSetIndex);
    const std::string fileName = BestConfigFileName(mName, timeText, OverallCost());
-   if (!XMLCrystFileSaveAll(fileName) && !mSaveFailureReported)
+   const SaveResult saved = XMLCrystFileSaveAll(fileName);
+   if (!saved && !mSaveFailureReported)
    {
       mSaveFailureReported = true;
-      gInformUserHook("Could not save the best configuration to file: " + fileName);
+      gInformUserHook("Could not save the best configuration to file: " + fileName + " (" +
+                      saved.GetReason() + "); further failures of this run are not reported");
    }
    if (outcome != TrialOutcome::NewBest)
       mRefParList.RestoreParamSet(restoreSetId);

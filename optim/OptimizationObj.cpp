@@ -137,6 +137,13 @@ void OptimizationObj::RequestStop()
       mStopRequested = true;
 }
 
+std::atomic<bool> OptimizationObj::sStopAllRuns{false};
+
+void OptimizationObj::RequestStopOfAllRuns() noexcept
+{
+   sStopAllRuns = true;
+}
+
 float OptimizationObj::OverallCost()
 {
    float cost = 0;

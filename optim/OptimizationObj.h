@@ -70,6 +70,12 @@ public:
    void SetName(const std::string& name) { mName = name; }
    // Only while a run is in progress; the run clears it when it ends.
    void RequestStop();
+   // Ends every run in progress at its next trial, and every later run at its first: for a
+   // signal that ends the program. Safe to call from a signal handler.
+   static void RequestStopOfAllRuns() noexcept;
+   static bool IsStopOfAllRunsRequested() { return sStopAllRuns; }
+   // The stop flag as the run loops read it, once per trial.
+   bool IsStopRequested() const { return mStopRequested || sStopAllRuns; }
    bool IsOptimizing() const { return mIsOptimizing; }
    // The sum of weight x log-likelihood over the objects and all their sub-objects.
    float OverallCost();
@@ -123,6 +129,8 @@ protected:
    RefObjOpt mXMLAutoSave;
 
 private:
+   static std::atomic<bool> sStopAllRuns;
+   static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
    friend void ForgetDestroyedObjectInOptimizers(const RefinableObj& obj);
 };
 

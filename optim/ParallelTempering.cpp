@@ -251,7 +251,7 @@ void TemperingRun::RestartAllWorlds()
 
 bool TemperingRun::Stops() const
 {
-   if (!(mOpt.mBestCost < mGoal || mOpt.mStopRequested))
+   if (!(mOpt.mBestCost < mGoal || mOpt.IsStopRequested()))
       return false;
    mObservers.Turn(RunTurn::Stopped, Progress());
    return true;

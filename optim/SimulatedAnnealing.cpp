@@ -139,7 +139,7 @@ bool AnnealingRun::RunStart()
 
 bool AnnealingRun::Stops()
 {
-   if (!(mOpt.mBestCost < mGoal || mOpt.mStopRequested))
+   if (!(mOpt.mBestCost < mGoal || mOpt.IsStopRequested()))
       return false;
    mObservers.Turn(RunTurn::Stopped, Progress(mOpt.mTrialCounter));
    return true;

@@ -16,21 +16,23 @@ ctest --test-dir build/release --output-on-failure -j "$jobs"
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVARNEX_SANITIZE=ON -DVARNEX_BUILD_BENCH=OFF
 cmake --build build/asan -j "$jobs"
 # The example solutions (label "example") take seconds in the normal build but minutes here; a
-# short run of an example in the app tests takes the same road under the sanitizers.
+# short run of an example in the app tests takes the same road under the sanitizers. The kills
+# during a save (label "slow") test the file system's side, the same in both builds.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE example
+  ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE "example|slow"
 
-# Under ThreadSanitizer only the two programs it runs are built: the optimiser's tests cover
-# the run's thread and the values a window reads from another one, the threaded window tests
-# the refreshes posted from the run. The toolkit's own libraries are not instrumented; what they
-# do among themselves is left out.
+# Under ThreadSanitizer only the programs it runs are built: the optimiser's tests cover the
+# run's thread and the values a window reads from another one, the threaded window tests the
+# refreshes posted from the run. The toolkit's own libraries are not instrumented; what they do
+# among themselves is left out.
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEX_TSAN=ON -DVARNEX_BUILD_BENCH=OFF
-cmake --build build/tsan -j "$jobs" --target test_optim test_gui
+cmake --build build/tsan -j "$jobs" --target test_optim test_gui test_gui_objects
 (cd build/tsan/tests && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./test_optim)
 (cd build/tsan/tests/gui &&
-  TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../../../../tests/gui/tsan.supp" \
+  export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../../../../tests/gui/tsan.supp" &&
   ../../../../tests/gui/run-under-xvfb.sh ./test_gui \
-    --gtest_filter='ThreadedRefresh*:MainWindow.ModelMessagesGoToTheStatusBarFromAnyThread:OptimizationRun*')
+    --gtest_filter='ThreadedRefresh*:MainWindow.ModelMessagesGoToTheStatusBarFromAnyThread:OptimizationRun*' &&
+  ../../../../tests/gui/run-under-xvfb.sh ./test_gui_objects --gtest_filter='*FromAnotherThread*')
 
 # The crystal tests' expected CIF files, read back by gemmi and cctbx. Where those cannot be
 # imported the check says so; in CI (CI=true) that is a failure.
@@ -47,9 +49,9 @@ if command -v clang++ >/dev/null 2>&1; then
   cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DVARNEX_FUZZ=ON -DVARNEX_BUILD_TESTS=OFF -DVARNEX_BUILD_BENCH=OFF
   cmake --build build/fuzz -j "$jobs" --target fuzz_environment_load fuzz_grd_file
-  # The environment files of the tests are the seeds.
+  # The environment files of the tests are the seeds, with the inputs the loader must refuse.
   mkdir -p build/fuzz/corpus
-  cp tests/data/xml/*.xml build/fuzz/corpus/
+  cp tests/data/xml/*.xml fuzz/seeds/*.xml build/fuzz/corpus/
   # A fixed seed and run count make the run the same on every machine; the time is a bound.
   ASAN_OPTIONS=detect_leaks=1 build/fuzz/fuzz/fuzz_environment_load -seed=1 -runs=10000 \
     -max_total_time=120 \

@@ -10,6 +10,7 @@ scripts/test.sh runs it. Exit code 0 when everything agrees.
 
 import math
 import os
+import re
 import sys
 
 import gemmi
@@ -17,7 +18,7 @@ import iotbx.cif
 from cctbx import sgtbx
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "data", "crystal")
-NAMES = ["monoclinic", "hexagonal"]
+NAMES = ["monoclinic", "hexagonal", "cubic_ions"]
 # The CIF writes coordinates with 4 decimals and Uiso with 4.
 XYZ_TOL = 6e-5
 U_TOL = 6e-5
@@ -41,6 +42,12 @@ def read_reference(path):
     return ref
 
 
+def element_and_charge(symbol):
+    """"Fe3+" gives ("Fe", 3), "O" gives ("O", 0)."""
+    m = re.fullmatch(r"([A-Z][a-z]?)(?:(\d)([+-]))?", symbol)
+    return m.group(1), (int(m.group(2)) * (1 if m.group(3) == "+" else -1) if m.group(2) else 0)
+
+
 def check_gemmi(path, ref, errors):
     st = gemmi.read_small_structure(path)
     cell = st.cell
@@ -53,6 +60,16 @@ def check_gemmi(path, ref, errors):
     want_ops = set(op.triplet() for op in gemmi.SpaceGroup(ref["spacegroup"]).operations())
     if got_ops != want_ops:
         errors.append(f"gemmi: symmetry of Hall '{hall}' differs from {ref['spacegroup']}")
+    # A reader that takes only the Hermann-Mauguin name, or only the operators, gets the same
+    # group: the name carries the origin choice.
+    hm = block.find_value("_symmetry_space_group_name_H-M").strip("'")
+    named = gemmi.find_spacegroup_by_name(hm)
+    if named is None or set(op.triplet() for op in named.operations()) != want_ops:
+        errors.append(f"gemmi: the name '{hm}' is not the group {ref['spacegroup']}")
+    listed = set(gemmi.Op(v.strip("'")).triplet()
+                 for v in block.find_loop("_space_group_symop_operation_xyz"))
+    if listed != want_ops:
+        errors.append(f"gemmi: the listed operators are not those of {ref['spacegroup']}")
     sites = {s.label: s for s in st.sites}
     if len(sites) != len(st.sites):
         errors.append("gemmi: site labels are not unique")
@@ -61,8 +78,9 @@ def check_gemmi(path, ref, errors):
         if s is None:
             errors.append(f"gemmi: no site {label}")
             continue
-        if s.element.name != element:
-            errors.append(f"gemmi: {label} element {s.element.name} != {element}")
+        if (s.element.name, s.charge) != element_and_charge(element):
+            errors.append(f"gemmi: {label} element {s.element.name} charge {s.charge} "
+                          f"!= {element}")
         if any(abs(g - w) > XYZ_TOL for g, w in zip((s.fract.x, s.fract.y, s.fract.z), xyz)):
             errors.append(f"gemmi: {label} at {s.fract} != {xyz}")
         if abs(s.u_iso - biso / (8 * math.pi**2)) > U_TOL:
@@ -83,6 +101,11 @@ def check_cctbx(path, ref, errors):
     want = sgtbx.space_group_info(ref["spacegroup"]).group()
     if xs.space_group() != want:
         errors.append(f"cctbx: space group {xs.space_group_info()} != {ref['spacegroup']}")
+    # cctbx, given "F d -3 m" alone, takes origin 2: the name must say which.
+    block = list(iotbx.cif.reader(file_path=path).model().values())[0]
+    hm = block["_symmetry_space_group_name_H-M"]
+    if sgtbx.space_group_info(hm.strip("'")).group() != want:
+        errors.append(f"cctbx: the name '{hm}' is not the group {ref['spacegroup']}")
     scatterers = {sc.label: sc for sc in xs.scatterers()}
     for label, element, xyz, biso in ref["atoms"]:
         sc = scatterers.get(label)

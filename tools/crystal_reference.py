@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """Writes the distance and site-multiplicity references of the crystal tests.
 
-Two structures with atoms close to the cell faces and on special positions, one monoclinic and
-one hexagonal. For every pair of atoms the shortest distance between the first atom and any
+Three structures with atoms close to the cell faces and on special positions, one monoclinic,
+one hexagonal and one cubic with ions in a group of two origin choices (origin 1 used). For every pair of atoms the shortest distance between the first atom and any
 image of the second is found by brute force over gemmi's symmetry operations and lattice shifts,
 and checked against cctbx's neighbour search; the multiplicity of every site comes from cctbx's
 site symmetry and is checked against gemmi's special-position count.
@@ -51,6 +51,16 @@ STRUCTURES = {
             ("C1", "C", 0.2, 0.4, 0.25),
             ("Si1", "Si", 0.96, 0.21, 0.61),
             ("N1", "N", 0.64, 0.05, 0.07),
+        ],
+    },
+    "cubic_ions": {
+        "cell": (8.4, 8.4, 8.4, 90.0, 90.0, 90.0),
+        "spacegroup": "F d -3 m :1",
+        "biso": {"Fe3+": 0.6, "O2-": 1.0},
+        "atoms": [
+            ("Fe1", "Fe3+", 0.0, 0.0, 0.0),
+            ("Fe2", "Fe3+", 0.625, 0.625, 0.625),
+            ("O1", "O2-", 0.385, 0.385, 0.385),
         ],
     },
 }

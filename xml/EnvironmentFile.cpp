@@ -21,21 +21,20 @@ namespace
 {
 const char* const kRootName = "Varnex";
 
-bool SaveEnvironmentFile(const std::string& fileName)
+SaveResult SaveEnvironmentFile(const std::string& fileName)
 {
-   bool saved = false;
    try
    {
-      saved = WriteFileSafely(fileName, XMLCrystStreamSaveAll);
+      return WriteFileSafely(fileName, XMLCrystStreamSaveAll);
+   }
+   catch (const std::bad_alloc&)
+   {
+      return SaveResult::Failure("out of memory");
    }
    catch (const std::exception& e)
    {
-      std::cout << "XMLCrystFileSaveAll: " << e.what() << std::endl;
+      return SaveResult::Failure(e.what());
    }
-   if (!saved)
-      std::cout << "XMLCrystFileSaveAll: could not write \"" << fileName
-                << "\"; any earlier file of that name is kept" << std::endl;
-   return saved;
 }
 
 // Any program that links the loader saves the whole environment.

@@ -59,7 +59,8 @@ void PowderGraphView::SetData(const std::vector<float>& obs, const std::vector<f
    mSigma.resize(mObs.size(), 0.f);
    mTTheta.resize(mObs.size());
    for (size_t i = 0; i < mTTheta.size(); ++i)
-      mTTheta[i] = static_cast<float>((tthetaMin + static_cast<double>(i) * tthetaStep) * kRadToDeg);
+      mTTheta[i] =
+          static_cast<float>((tthetaMin + static_cast<double>(i) * tthetaStep) * kRadToDeg);
    if (!HasRange() || sizeChanged || patternClock > mRangeClock)
       ResetRange();
 }
@@ -105,7 +106,10 @@ bool PowderGraphView::Zoom(float ttheta0, float intensity0, float ttheta1, float
    zoom.xMin = std::min(ttheta0, ttheta1);
    zoom.xMax = std::max(ttheta0, ttheta1);
    const auto lowest = [this](float t)
-   { return static_cast<long>(std::lower_bound(mTTheta.begin(), mTTheta.end(), t) - mTTheta.begin()); };
+   {
+      return static_cast<long>(std::lower_bound(mTTheta.begin(), mTTheta.end(), t) -
+                               mTTheta.begin());
+   };
    zoom.first = lowest(zoom.xMin);
    zoom.last = std::min(lowest(zoom.xMax), GetNbPoint() - 1);
    zoom.xMin = std::max(zoom.xMin, mTTheta.front());
@@ -126,7 +130,8 @@ long PowderGraphView::GetNbCalcPoint() const
 int PowderGraphView::XOfPoint(long i, int width) const
 {
    const double n = static_cast<double>(mRange.last - mRange.first + 1);
-   return ToPixel(kGraphMargin + static_cast<double>(i - mRange.first) * (width - kGraphMargin) / n);
+   return ToPixel(kGraphMargin +
+                  static_cast<double>(i - mRange.first) * (width - kGraphMargin) / n);
 }
 
 int PowderGraphView::YOfIntensity(float v, int height) const

@@ -66,39 +66,35 @@ WXDiffractionSingleCrystal::WXDiffractionSingleCrystal(wxWindow* parent,
    bar.AddMenu("Radiation", kIdMenuRadiation.GetId());
    bar.AddMenuItem(kIdMenuRadiation.GetId(), IdOf(Command::Neutron), "Neutron");
    bar.AddMenuItem(kIdMenuRadiation.GetId(), IdOf(Command::XRays), "X-Rays");
-   bar.AddMenuItem(kIdMenuRadiation.GetId(), IdOf(Command::Wavelength),
-                   "Monochromatic Wavelength");
+   bar.AddMenuItem(kIdMenuRadiation.GetId(), IdOf(Command::Wavelength), "Monochromatic Wavelength");
    for (int t = 0; t < 5; ++t)
       for (int alpha1Only = 0; alpha1Only < 2; ++alpha1Only)
-         bar.AddMenuItem(kIdMenuRadiation.GetId(),
-                         IdOf(static_cast<Command>(static_cast<int>(Command::TubeFirst) + 2 * t +
-                                                   alpha1Only)),
-                         std::string("X-Ray Tube ") + kTubes[t] + (alpha1Only ? " Ka1" : " Ka12"));
+         bar.AddMenuItem(
+             kIdMenuRadiation.GetId(),
+             IdOf(static_cast<Command>(static_cast<int>(Command::TubeFirst) + 2 * t + alpha1Only)),
+             std::string("X-Ray Tube ") + kTubes[t] + (alpha1Only ? " Ka1" : " Ka12"));
    for (int i = 0; i < kNbCommand; ++i)
       if (i != static_cast<int>(Command::ImportJanaM91))
       {
          Bind(wxEVT_MENU, &WXDiffractionSingleCrystal::OnCommand, this,
               kIds[static_cast<size_t>(i)].GetId());
       }
-   Bind(wxEVT_BUTTON, &WXDiffractionSingleCrystal::OnCommand, this,
-        IdOf(Command::CrystalButton));
+   Bind(wxEVT_BUTTON, &WXDiffractionSingleCrystal::OnCommand, this, IdOf(Command::CrystalButton));
 
    if (auto* radiation = dynamic_cast<WXCrystObjBasic*>(data->GetRadiation().WXCreate(this)))
       AddChild(radiation);
    mpCrystalField = new WXFieldChoice(this, IdOf(Command::CrystalButton), "Crystal:", 300);
    AddChild(mpCrystalField);
-   AddChild(new WXFieldPar<float>(this, "Max Sin(theta)/lambda:", -1,
-                                  &data->MaxSinThetaOvLambda(), 50));
-   auto* figures = new wxBoxSizer(wxHORIZONTAL);
+   AddChild(
+       new WXFieldPar<float>(this, "Max Sin(theta)/lambda:", -1, &data->MaxSinThetaOvLambda(), 50));
+   wxBoxSizer* figures = AddRow();
    const std::pair<const char*, float*> figureFields[] = {
        {"Chi^2", &mChi2}, {"GoF", &mGoF}, {"Rwp", &mRwp}, {"Rp", &mRp}};
    for (const auto& [label, value] : figureFields)
    {
       auto* field = new WXFieldPar<float>(this, label, -1, value, value == &mChi2 ? 100 : 70);
-      figures->Add(field, 0, wxALIGN_CENTER);
-      AddChildToList(field);
+      AddChild(field, figures);
    }
-   mpSizer->Add(figures);
    SyncFromModel();
    Layout();
 }
@@ -150,14 +146,28 @@ void WXDiffractionSingleCrystal::OnCommand(wxCommandEvent& event)
    const auto command = static_cast<Command>(index);
    switch (command)
    {
-   case Command::SaveIobsIcalc: Save(false); break;
-   case Command::SaveFcalc: Save(true); break;
-   case Command::Simulate: Simulate(); break;
-   case Command::ImportIobs: Import(false); break;
-   case Command::ImportIobsSigma: Import(true); break;
-   case Command::CrystalButton: ChooseCrystal(); break;
-   case Command::ImportJanaM91: break;
-   default: SetRadiation(command);
+   case Command::SaveIobsIcalc:
+      Save(false);
+      break;
+   case Command::SaveFcalc:
+      Save(true);
+      break;
+   case Command::Simulate:
+      Simulate();
+      break;
+   case Command::ImportIobs:
+      Import(false);
+      break;
+   case Command::ImportIobsSigma:
+      Import(true);
+      break;
+   case Command::CrystalButton:
+      ChooseCrystal();
+      break;
+   case Command::ImportJanaM91:
+      break;
+   default:
+      SetRadiation(command);
    }
 }
 
@@ -228,8 +238,8 @@ void WXDiffractionSingleCrystal::SetRadiation(Command command)
       mpData->SetRadiationType(1);
    else if (command == Command::Wavelength)
    {
-      const std::optional<std::string> lambda = GetDialogs().GetText(
-          this, "new Wavelength)", "Enter new Wavelength (Angstroems)", "1");
+      const std::optional<std::string> lambda =
+          GetDialogs().GetText(this, "new Wavelength)", "Enter new Wavelength (Angstroems)", "1");
       if (!lambda)
          return;
       mpData->SetWavelength(static_cast<float>(ParseLeadingDouble(*lambda)));

@@ -16,9 +16,9 @@
 #include "gui/Dialogs.h"
 #include "gui/NumberText.h"
 #include "gui/WXFieldRefPar.h"
-#include "gui/objects/ParField.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
+#include "gui/objects/ParField.h"
 #include "gui/objects/WXPowderPatternGraph.h"
 
 namespace Varnex
@@ -114,10 +114,10 @@ WXPowderPattern::WXPowderPattern(wxWindow* parent, PowderPattern* pattern)
                    "Monochromatic Wavelength");
    for (int t = 0; t < 5; ++t)
       for (int alpha1Only = 0; alpha1Only < 2; ++alpha1Only)
-         bar.AddMenuItem(kIdMenuRadiation.GetId(),
-                         GetId(static_cast<Command>(static_cast<int>(Command::TubeFirst) + 2 * t +
-                                                    alpha1Only)),
-                         std::string("X-Ray Tube ") + kTubes[t] + (alpha1Only ? " Ka1" : " Ka12"));
+         bar.AddMenuItem(
+             kIdMenuRadiation.GetId(),
+             GetId(static_cast<Command>(static_cast<int>(Command::TubeFirst) + 2 * t + alpha1Only)),
+             std::string("X-Ray Tube ") + kTubes[t] + (alpha1Only ? " Ka1" : " Ka12"));
    bar.AddMenu("Pattern", kIdMenuPattern.GetId());
    bar.AddMenuItem(kIdMenuPattern.GetId(), GetId(Command::ShowGraph), "Show Graph");
    bar.AddMenuItem(kIdMenuPattern.GetId(), GetId(Command::FitScaleR), "Fit Scale for R");
@@ -129,7 +129,7 @@ WXPowderPattern::WXPowderPattern(wxWindow* parent, PowderPattern* pattern)
 
    if (auto* radiation = dynamic_cast<WXCrystObjBasic*>(pattern->GetRadiation().WXCreate(this)))
       AddChild(radiation);
-   auto* corrections = new wxBoxSizer(wxHORIZONTAL);
+   wxBoxSizer* corrections = AddRow();
    const std::pair<const char*, const char*> corrFields[] = {
        {"2theta zero:", "2Theta0"},
        {"2theta displacement:", "2ThetaDispl"},
@@ -137,26 +137,20 @@ WXPowderPattern::WXPowderPattern(wxWindow* parent, PowderPattern* pattern)
    for (const auto& [label, name] : corrFields)
    {
       if (WXCrystObjBasic* field = ParField(this, *pattern->GetPar(name), label, 90))
-      {
-         corrections->Add(field);
-         AddChildToList(field);
-      }
+         AddChild(field, corrections);
    }
-   mpSizer->Add(corrections);
    AddChild(new WXFieldPar<float>(this, "Max Sin(theta)/lambda:", -1,
                                   &pattern->MaxSinThetaOvLambda(), 50));
-   auto* figures = new wxBoxSizer(wxHORIZONTAL);
+   wxBoxSizer* figures = AddRow();
    const std::pair<const char*, float*> figureFields[] = {
        {"Chi^2", &mChi2}, {"GoF", &mGoF}, {"Rwp", &mRwp}, {"Rp", &mRp}};
    for (const auto& [label, value] : figureFields)
    {
       auto* field = new WXFieldPar<float>(this, label, -1, value, value == &mChi2 ? 100 : 70);
-      figures->Add(field, 0, wxALIGN_CENTER);
-      AddChildToList(field);
+      AddChild(field, figures);
    }
-   mpSizer->Add(figures);
-   mpComponentList = dynamic_cast<WXCrystObjBasic*>(
-       pattern->GetPowderPatternComponentRegistry().WXCreate(this));
+   mpComponentList =
+       dynamic_cast<WXCrystObjBasic*>(pattern->GetPowderPatternComponentRegistry().WXCreate(this));
    if (mpComponentList != nullptr)
       AddChild(mpComponentList);
    SyncFromModel();
@@ -221,8 +215,7 @@ void WXPowderPattern::SyncFromModel()
          mpGraph->SetGraphData(ToVector(mpPattern->GetPowderPatternObs()),
                                ToVector(mpPattern->GetPowderPatternCalc()),
                                mpPattern->GetTThetaMin(), mpPattern->GetTThetaStep(), sigma,
-                               mpPattern->GetClockPowderPatternPar(),
-                               mpPattern->IsBeingRefined());
+                               mpPattern->GetClockPowderPatternPar(), mpPattern->IsBeingRefined());
       }
    }
    WXRefinableObj::SyncFromModel();
@@ -251,11 +244,21 @@ void WXPowderPattern::OnCommand(wxCommandEvent& event)
    const auto command = static_cast<Command>(index);
    switch (command)
    {
-   case Command::AddBackground: AddComponent(false); break;
-   case Command::AddPhase: AddComponent(true); break;
-   case Command::ShowGraph: ShowGraph(); break;
-   case Command::SaveText: SaveText(); break;
-   case Command::Simulate: Simulate(); break;
+   case Command::AddBackground:
+      AddComponent(false);
+      break;
+   case Command::AddPhase:
+      AddComponent(true);
+      break;
+   case Command::ShowGraph:
+      ShowGraph();
+      break;
+   case Command::SaveText:
+      SaveText();
+      break;
+   case Command::Simulate:
+      Simulate();
+      break;
    case Command::FitScaleR:
    case Command::FitScaleRw:
       if (GetGraph() == nullptr)
@@ -267,10 +270,14 @@ void WXPowderPattern::OnCommand(wxCommandEvent& event)
          mpPattern->FitScaleFactorForRw();
       SyncFromModel();
       break;
-   case Command::ExcludedRegion: AddExcludedRegion(); break;
+   case Command::ExcludedRegion:
+      AddExcludedRegion();
+      break;
    case Command::Neutron:
    case Command::XRays:
-   case Command::Wavelength: SetRadiation(command); break;
+   case Command::Wavelength:
+      SetRadiation(command);
+      break;
    default:
       if (command >= Command::TubeFirst && command < Command::ExcludedRegion)
          SetRadiation(command);
@@ -328,10 +335,9 @@ void WXPowderPattern::Simulate()
    const long n = ParseLeadingLong(*count);
    if (n < 2 || n > kMaxNbPoint)
    {
-      GetDialogs().ShowMessage(this,
-                               "The number of points must be between 2 and " +
-                                   std::to_string(kMaxNbPoint) + ".",
-                               "Whooops", Dialogs::Icon::Exclamation);
+      GetDialogs().ShowMessage(
+          this, "The number of points must be between 2 and " + std::to_string(kMaxNbPoint) + ".",
+          "Whooops", Dialogs::Icon::Exclamation);
       return;
    }
    mpPattern->SetPowderPatternPar(static_cast<float>(*min * kDegToRad),
@@ -349,8 +355,7 @@ void WXPowderPattern::AddComponent(bool crystalline)
    {
       GetDialogs().ShowMessage(this,
                                "A powder pattern holds at most " +
-                                   std::to_string(PowderPattern::kMaxNbComponent) +
-                                   " components.",
+                                   std::to_string(PowderPattern::kMaxNbComponent) + " components.",
                                "Whooops", Dialogs::Icon::Exclamation);
       return;
    }
@@ -380,8 +385,8 @@ void WXPowderPattern::ShowGraph()
       return;
    ValidatePendingInput();
    PrepareIfUsable();
-   auto* frame = new wxFrame(this, wxID_ANY, mpPattern->GetName(), wxDefaultPosition,
-                             wxSize(500, 300));
+   auto* frame =
+       new wxFrame(this, wxID_ANY, mpPattern->GetName(), wxDefaultPosition, wxSize(500, 300));
    auto* graph = new WXPowderPatternGraph(frame, this);
    {
       const std::lock_guard<std::mutex> lock(mGraphMutex);

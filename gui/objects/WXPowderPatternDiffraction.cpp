@@ -10,9 +10,9 @@
 #include "gui/Dialogs.h"
 #include "gui/WXField.h"
 #include "gui/WXFieldRefPar.h"
-#include "gui/objects/ParField.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
+#include "gui/objects/ParField.h"
 #include "gui/objects/WXTextureMarchDollase.h"
 
 namespace Varnex
@@ -44,18 +44,15 @@ WXPowderPatternDiffraction::WXPowderPatternDiffraction(wxWindow* parent,
    mpCrystalField = new WXFieldChoice(this, kIdCrystal.GetId(), "Crystal:", 300);
    AddChild(mpCrystalField);
 
-   auto* profile = new wxBoxSizer(wxHORIZONTAL);
+   wxBoxSizer* profile = AddRow();
    const std::pair<const char*, int> profileFields[] = {
        {"U", 90}, {"V", 90}, {"W", 90}, {"Eta0", 50}, {"Eta1", 50}};
    for (const auto& [name, width] : profileFields)
    {
-      if (WXCrystObjBasic* field = ParField(this, *phase->GetPar(name), std::string(name) + ":", width))
-      {
-         profile->Add(field);
-         AddChildToList(field);
-      }
+      if (WXCrystObjBasic* field =
+              ParField(this, *phase->GetPar(name), std::string(name) + ":", width))
+         AddChild(field, profile);
    }
-   mpSizer->Add(profile);
    if (auto* biso = dynamic_cast<WXCrystObjBasic*>(phase->GetPar("Global Biso")->WXCreate(this)))
       AddChild(biso);
    AddChild(new WXTextureMarchDollase(this, &phase->GetTextureMarchDollase()));

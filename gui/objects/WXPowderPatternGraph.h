@@ -32,8 +32,8 @@ public:
 
    // 2theta of the first point and step in radians. beingRefined says that the data come from
    // a run: the graph then asks the model nothing until new data come from outside a run.
-   void SetGraphData(const std::vector<float>& obs, const std::vector<float>& calc,
-                     float tthetaMin, float tthetaStep, const std::vector<float>& sigma,
+   void SetGraphData(const std::vector<float>& obs, const std::vector<float>& calc, float tthetaMin,
+                     float tthetaStep, const std::vector<float>& sigma,
                      const RefinableObjClock& patternClock, bool beingRefined = false);
    void ResetGraphRange();
    // The owner goes first: the graph must not call it any more. Main thread.

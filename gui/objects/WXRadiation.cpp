@@ -5,9 +5,9 @@
 
 #include "diffraction/Radiation.h"
 #include "gui/WXFieldRefPar.h"
-#include "gui/objects/ParField.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
+#include "gui/objects/ParField.h"
 
 namespace Varnex
 {
@@ -26,8 +26,7 @@ WXRadiation::WXRadiation(wxWindow* parent, Radiation* radiation)
       add(dynamic_cast<WXCrystObjBasic*>(radiation->GetOption(i).WXCreate(this)));
    add(ParField(this, *radiation->GetPar(radiation->GetWavelength().GetData()), "Wavelength:", 50));
    add(new WXFieldPar<float>(this, "Linear Polar Rate:", -1, &radiation->LinearPolarRate(), 50));
-   add(new WXFieldPar<float>(this, "Tube-DeltaLambda:", -1, &radiation->XRayTubeDeltaLambda(),
-                             50));
+   add(new WXFieldPar<float>(this, "Tube-DeltaLambda:", -1, &radiation->XRayTubeDeltaLambda(), 50));
    add(new WXFieldPar<float>(this, "Tube-Alpha2/Alpha1:", -1,
                              &radiation->XRayTubeAlpha2Alpha1Ratio(), 50));
    Bind(wxEVT_UPDATE_UI, &WXRadiation::OnUpdateUIEvent, this, kIdUpdateUI);

@@ -4,8 +4,8 @@
 
 #include "diffraction/TextureMarchDollase.h"
 #include "gui/WXFieldRefPar.h"
-#include "gui/objects/ParField.h"
 #include "gui/WindowIds.h"
+#include "gui/objects/ParField.h"
 
 namespace Varnex
 {

@@ -61,6 +61,8 @@ TEST(BatchRun, FailedSaveIsReportedAndNotSuccess)
    VarnexTest::TempDir dir;
    VarnexTest::CoutCapture out;
    EXPECT_EQ(kExitFailure, RunBatch(0, false, 0, "no/such/folder/out.xml"));
-   EXPECT_NE(std::string::npos, out.str().find("could not write \"no/such/folder/out.xml\""));
+   EXPECT_NE(
+       std::string::npos,
+       out.str().find("could not write \"no/such/folder/out.xml\": No such file or directory"));
    EXPECT_EQ(std::string::npos, out.str().find("Bye")) << out.str();
 }

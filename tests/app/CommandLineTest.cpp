@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <iostream>
+#include <sstream>
+
 #include "app/CommandLine.h"
 #include "support/TestSupport.h"
 
@@ -13,6 +16,7 @@ struct Parsed
    CommandLineSettings settings;
    std::vector<std::string> loaded;
    std::string output;
+   std::string errors;
 };
 
 Parsed Parse(std::vector<const char*> args, bool loadSucceeds = true)
@@ -20,6 +24,8 @@ Parsed Parse(std::vector<const char*> args, bool loadSucceeds = true)
    args.insert(args.begin(), "tarkel");
    Parsed p;
    VarnexTest::CoutCapture out;
+   std::ostringstream errors;
+   std::streambuf* const oldErrors = std::cerr.rdbuf(errors.rdbuf());
    p.status = ParseCommandLine(
        static_cast<int>(args.size()), args.data(),
        [&](const std::string& name)
@@ -28,7 +34,9 @@ Parsed Parse(std::vector<const char*> args, bool loadSucceeds = true)
           return loadSucceeds;
        },
        p.settings);
+   std::cerr.rdbuf(oldErrors);
    p.output = out.str();
+   p.errors = errors.str();
    return p;
 }
 } // namespace
@@ -49,8 +57,10 @@ TEST(CommandLine, DefaultsAndAnnouncements)
              "Randomizing parameters before running\n"
              "Running Tarkel quietly\n"
              "Tarkel will stop after reaching cost:0.15\n"
-             "Tarkel will run for 5000 trials\n",
+             "Tarkel will run for 5000 trials\n"
+             "Tarkel: \"bare.xml\" was ignored: -i loads a file (-i bare.xml)\n",
              all.output);
+   EXPECT_EQ("Tarkel: \"bare.xml\" was ignored: -i loads a file (-i bare.xml)\n", all.errors);
    EXPECT_FALSE(all.settings.mUseGui);
    EXPECT_TRUE(all.settings.mRandomize);
    EXPECT_TRUE(all.settings.mSilent);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "app/CompareSolution.h"
 #include "crystal/Crystal.h"
 #include "support/TestSupport.h"
@@ -55,6 +57,22 @@ TEST(CompareSolutionProgram, ReportsCostsAndDistancesOfAHandMadeSolution)
              LinesFrom(o.mOutput, "Origin"));
    // Everything loaded is freed again.
    EXPECT_EQ(0, gAllCrystals.GetNb());
+}
+
+TEST(CompareSolutionProgram, LongLabelsNeverRunIntoTheirDistances)
+{
+   VarnexTest::TempDir dir;
+   for (const char* name : {"anglesite-published.xml", "anglesite-solved.xml"})
+   {
+      std::string text = VarnexTest::ReadFile(kData + name);
+      const std::string from = "<Atom Name=\"O3\"";
+      text.replace(text.find(from), from.size(), "<Atom Name=\"O3_apical_oxygen\"");
+      std::ofstream(name) << text;
+   }
+   const Outcome o = Compare({"anglesite-published.xml", "anglesite-solved.xml"});
+   EXPECT_EQ(0, o.mCode) << o.mOutput;
+   EXPECT_NE(std::string::npos, o.mOutput.find("\n  Pb               0.000\n")) << o.mOutput;
+   EXPECT_NE(std::string::npos, o.mOutput.find("\n  O3_apical_oxygen 0.054\n")) << o.mOutput;
 }
 
 TEST(CompareSolutionProgram, UsageAndUnreadableFiles)

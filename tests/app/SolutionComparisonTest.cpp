@@ -9,6 +9,7 @@
 #include "crystal/Atom.h"
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPowerAtom.h"
+#include "crystal/ZScatterer.h"
 #include "molecule/Molecule.h"
 #include "support/TestSupport.h"
 
@@ -122,7 +123,7 @@ TEST(SolutionComparison, DistancesAreMinimumImagesInAnObliqueCell)
    EXPECT_NEAR(0, result.mvAtom[1].mDistance, 1e-4);
 }
 
-TEST(SolutionComparison, MoleculeAtomsAreLabelledByTheirNamesAndDummiesLeftOut)
+TEST(SolutionComparison, MoleculeAndZMatrixAtomsAreLabelledByTheirNamesAndDummiesLeftOut)
 {
    Crystal crystal(10, 10, 10, "P1");
    crystal.AddScatteringPower(new ScatteringPowerAtom("C", "C"));
@@ -136,9 +137,16 @@ TEST(SolutionComparison, MoleculeAtomsAreLabelledByTheirNamesAndDummiesLeftOut)
    mol->SetY(0.5f);
    mol->SetZ(0.5f);
    crystal.AddScatterer(mol);
+   ZScatterer* z = new ZScatterer("CO2", crystal, 0.2f, 0.2f, 0.2f);
+   z->AddAtom("Cz", &crystal.GetScatteringPower("C"), 0, 0, 0, 0, 0, 0, 1);
+   z->AddAtom("Mid", nullptr, 0, 0.6f, 0, 0, 0, 0, 1);
+   z->AddAtom("Oz", &crystal.GetScatteringPower("O"), 0, 1.2f, 0, 0, 0, 0, 1);
+   crystal.AddScatterer(z);
 
    const std::vector<LabelledPosition> atoms = GetLabelledPositions(crystal);
-   ASSERT_EQ(3u, atoms.size());
+   ASSERT_EQ(5u, atoms.size());
+   EXPECT_EQ("Cz", atoms[3].mLabel);
+   EXPECT_EQ("Oz", atoms[4].mLabel);
    EXPECT_EQ("Ow", atoms[0].mLabel);
    EXPECT_EQ("C", atoms[1].mSymbol);
    EXPECT_EQ("C1", atoms[1].mLabel);

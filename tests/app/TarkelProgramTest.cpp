@@ -81,6 +81,54 @@ TEST(TarkelProgram, UsageAndRefusedValuesExitWithOne)
    }
 }
 
+// A run refused after the load ends through the exception and its emergency save; everything
+// loaded is freed on the way out (the sanitizer build finds any leak), the output is not written.
+TEST(TarkelProgram, ARefusedRunEndsWithItsReasonAndTheEmergencySave)
+{
+   VarnexTest::TempDir dir;
+   const Outcome o = RunTarkel("--nogui -n 100 -i " + std::string(VARNEX_TEST_DATA_DIR) +
+                               "/app/no-reflections.xml -o out.xml");
+   EXPECT_EQ(2, o.exitCode) << o.output;
+   EXPECT_TRUE(Contains(o.output, "Tarkel exception thrown!!\n  Message: Single-crystal data "
+                                  "\"sx\" holds no reflections"))
+       << o.output;
+   EXPECT_FALSE(std::filesystem::exists("out.xml"));
+   std::size_t nbEmergency = 0;
+   for (const auto& entry : std::filesystem::directory_iterator("."))
+      nbEmergency += entry.path().filename().string().rfind("Varnex", 0) == 0;
+   EXPECT_EQ(1u, nbEmergency);
+}
+
+// Memory that runs out ends with a message that says so and the emergency save. The sanitizers
+// reserve more address space than the limit leaves, so they cannot take part.
+TEST(TarkelProgram, RunningOutOfMemoryIsSaidAndSaved)
+{
+#if defined(__SANITIZE_ADDRESS__)
+   GTEST_SKIP() << "an address-space limit and the address sanitizer exclude each other";
+#else
+   VarnexTest::TempDir dir;
+   // A powder phase of a 3e5 A cell: a list allowed, but larger than 400 MB.
+   std::string text =
+       VarnexTest::ReadFile(std::string(VARNEX_TEST_DATA_DIR) + "/xml/diffraction_environment.xml");
+   const std::string from = "Min=\"1\" Max=\"100\" Name=\"a\">4.27";
+   ASSERT_NE(std::string::npos, text.find(from));
+   text.replace(text.find(from), from.size(), "Min=\"1\" Max=\"1e6\" Name=\"a\">3e5");
+   std::ofstream("big.xml") << text;
+   FILE* pipe = popen(("ulimit -v 400000; " + std::string(TARKEL_BINARY) +
+                       " --nogui -n 20 -i big.xml -o out.xml 2>&1")
+                          .c_str(),
+                      "r");
+   std::string output;
+   char buffer[4096];
+   while (pipe != nullptr && fgets(buffer, sizeof(buffer), pipe) != nullptr)
+      output += buffer;
+   const int status = pipe != nullptr ? pclose(pipe) : -1;
+   EXPECT_EQ(2, WIFEXITED(status) ? WEXITSTATUS(status) : -1) << output;
+   EXPECT_TRUE(Contains(output, "Message: Tarkel: the computer ran out of memory")) << output;
+   EXPECT_TRUE(Contains(output, "Attempting to save Tarkel environment")) << output;
+#endif
+}
+
 TEST(TarkelProgram, FailedLoadsNeverOverwriteTheOutput)
 {
    VarnexTest::TempDir dir;

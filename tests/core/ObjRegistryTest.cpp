@@ -131,7 +131,7 @@ TEST(ObjRegistry, FindReportsWhatIsMissing)
       EXPECT_THROW(empty.Find("x"), VarnexException);
       EXPECT_EQ(0u, out.str().find("ObjRegistry<T>::Find(x): Not found !!\n"
                                    "nothing :0 object registered:\n"
-                                   "Tolvane ++ exception thrown!!\n"
+                                   "Tarkel exception thrown!!\n"
                                    "  Message: ObjRegistry<T>::Find(x): Not found !!\n"))
           << out.str();
    }

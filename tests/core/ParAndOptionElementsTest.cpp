@@ -169,6 +169,43 @@ TEST(ParElement, ReadingReportsWhatItIgnores)
              out.str());
 }
 
+TEST(ParElement, RefusesWhatAFloatCannotHoldAndCrossedLimits)
+{
+   struct Case
+   {
+      const char* text;
+      float min, max, value;
+      const char* message;
+   };
+   const Case cases[] = {
+       {"<Par Name=\"x\">1e308</Par>", -4, 4, 0.25f,
+        "XML: \"1e308\" in \"Par\" is beyond the range of a float; the rest of its text is "
+        "ignored\nXML: \"Par\" x holds no value; the parameter keeps its value\n"},
+       {"<Par Name=\"x\" Max=\"1e39\">1</Par>", -4, 4, 1,
+        "XML: \"Par\" x: \"1e39\" is not a valid \"Max\"; ignored\n"},
+       {"<Par Name=\"x\" Min=\"3\" Max=\"2\">1</Par>", -4, 4, 1,
+        "XML: \"Par\" x: the minimum 3.000000 lies above the maximum 2.000000; the limits are "
+        "kept as they were\n"},
+       {"<Par Name=\"x\" Min=\"5\">1</Par>", -4, 4, 1,
+        "XML: \"Par\" x: the minimum 5.000000 lies above the maximum 4.000000; the limits are "
+        "kept as they were\n"},
+       // Clamped as before, and said once.
+       {"<Par Name=\"x\" Limited=\"1\" Min=\"0\" Max=\"2\">7.5</Par>", 0, 2, 2,
+        "XML: \"Par\" x: 7.5 lies outside its limits and was brought to 2\n"},
+   };
+   for (const Case& c : cases)
+   {
+      float v = 0.25f;
+      RefinablePar par("x", &v, -4, 4, gRootParType, 0, false, false, true, false, 1, 1);
+      CoutCapture out;
+      ReadFrom(par, c.text);
+      EXPECT_EQ(c.min, par.GetMin()) << c.text;
+      EXPECT_EQ(c.max, par.GetMax()) << c.text;
+      EXPECT_EQ(c.value, v) << c.text;
+      EXPECT_EQ(c.message, out.str()) << c.text;
+   }
+}
+
 TEST(ParElement, PeriodicAttributeKeepsTheParametersOwnPeriod)
 {
    float phi = 0;

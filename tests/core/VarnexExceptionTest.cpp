@@ -16,16 +16,16 @@ namespace
 {
 int gSaves = 0;
 
-bool SaveThatThrowsAnotherException(const std::string& fileName)
+SaveResult SaveThatThrowsAnotherException(const std::string& fileName)
 {
    ++gSaves;
    throw VarnexException("inner failure while saving " + fileName);
 }
 
-bool SaveThatFailsQuietly(const std::string&)
+SaveResult SaveThatFailsQuietly(const std::string&)
 {
    ++gSaves;
-   return false;
+   return SaveResult::Failure("Read-only file system");
 }
 
 std::vector<std::filesystem::path> SavedFiles()
@@ -51,9 +51,9 @@ TEST(VarnexException, ReportsAndWritesTheEmergencyFile)
    EXPECT_STREQ("Crystal::Something(): it failed", e.what());
 
    const std::regex expected(
-       "Tolvane \\+\\+ exception thrown!!\n"
+       "Tarkel exception thrown!!\n"
        "  Message: Crystal::Something\\(\\): it failed\n"
-       "Attempting to save Varnex\\+\\+ environment to file:"
+       "Attempting to save Tarkel environment to file:"
        "(Varnex[0-9]{4}-[0-9]{2}-[0-9]{2}_[0-9]{2}-[0-9]{2}-[0-9]{2}\\.xml)\n");
    std::smatch m;
    const std::string text = out.str();
@@ -87,12 +87,12 @@ TEST(VarnexException, ExceptionDuringTheSaveDoesNotStartAnotherSave)
    EXPECT_EQ(1, gSaves);
    const std::string text = out.str();
    EXPECT_NE(std::string::npos, text.find("  Message: outer\n"));
-   EXPECT_NE(
-       std::string::npos,
-       text.find("Tolvane ++ exception thrown!!\n  Message: inner failure while saving Varnex"));
+   EXPECT_NE(std::string::npos,
+             text.find("Tarkel exception thrown!!\n  Message: inner failure while saving Varnex"));
    EXPECT_EQ(std::string::npos, text.find("Attempting", text.find("inner failure")))
        << "the inner exception must not save again";
-   EXPECT_NE(std::string::npos, text.find("Sorry, failed to save Varnex++ environment\n"));
+   EXPECT_NE(std::string::npos,
+             text.find("Sorry, failed to save Tarkel environment: the save raised an exception\n"));
 
    // The guard is released afterwards: the next failure saves again.
    SetSaveAllHook(SaveThatFailsQuietly);
@@ -107,23 +107,8 @@ TEST(VarnexException, SaveThatCannotWriteIsReported)
    SetSaveAllHook(SaveThatFailsQuietly);
    CoutCapture out;
    VarnexException("cannot write");
-   EXPECT_NE(std::string::npos, out.str().find("Sorry, failed to save Varnex++ environment\n"));
-}
-
-TEST(WriteFileSafely, KeepsThePreviousFileWhenTheFolderIsNotWritable)
-{
-   TempDir dir;
-   EXPECT_FALSE(WriteFileSafely("no/such/folder/file.xml", [](std::ostream& os) { os << "x"; }));
-   ASSERT_TRUE(WriteFileSafely("file.xml", [](std::ostream& os) { os << "first"; }));
-   EXPECT_THROW(WriteFileSafely("file.xml",
-                                [](std::ostream& os)
-                                {
-                                   os << "partial";
-                                   throw std::runtime_error("writer failed");
-                                }),
-                std::runtime_error);
-   EXPECT_EQ("first", VarnexTest::ReadFile("file.xml"));
-   EXPECT_EQ(1u, SavedFiles().size());
+   EXPECT_NE(std::string::npos,
+             out.str().find("Sorry, failed to save Tarkel environment: Read-only file system\n"));
 }
 
 TEST(InformUser, DefaultHookWritesTheTextAndALineEnd)

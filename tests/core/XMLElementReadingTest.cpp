@@ -190,6 +190,8 @@ TEST(XMLElementReading, EmptyElementReadsNothingFurther)
 TEST(XMLElementReading, NumbersOfAValueElement)
 {
    const std::string notANumber = "\" in \"L\" is not a number; the rest of its text is ignored\n";
+   const std::string beyondFloats =
+       "\" in \"L\" is beyond the range of a float; the rest of its text is ignored\n";
    struct Case
    {
       std::string content;
@@ -205,7 +207,9 @@ TEST(XMLElementReading, NumbersOfAValueElement)
        {"7<Child a='1'>8</Child> 9</L>", {7}, ""},
        {"1 2,5 3</L>", {1}, "XML: \"2,5" + notANumber},
        {"1 nan</L>", {1}, "XML: \"nan" + notANumber},
-       {"1e999</L>", {}, "XML: \"1e999" + notANumber},
+       {"1e999</L>", {}, "XML: \"1e999" + beyondFloats},
+       {"2 -1e308</L>", {2}, "XML: \"-1e308" + beyondFloats},
+       {"1e39</L>", {}, "XML: \"1e39" + beyondFloats},
        {"0x10</L>", {}, "XML: \"0x10" + notANumber},
    };
    for (const Case& c : cases)
@@ -265,9 +269,12 @@ TEST(XMLElementReading, ParseNumberAcceptsOneWholeNumber)
    EXPECT_EQ(-25.f, f);
    EXPECT_FALSE(XMLParseNumber("inf", f));
    EXPECT_FALSE(XMLParseNumber("1e39", f));
+   // Every value ends in a float of the model: what it cannot hold is refused at once.
    double d = 0;
-   EXPECT_TRUE(XMLParseNumber("1e39", d));
-   EXPECT_EQ(1e39, d);
+   EXPECT_TRUE(XMLParseNumber("3e38", d));
+   EXPECT_EQ(3e38, d);
+   EXPECT_FALSE(XMLParseNumber("1e39", d));
+   EXPECT_FALSE(XMLParseNumber("-1e308", d));
 }
 
 TEST(XMLElementReading, TextUpToTheNextTag)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "core/XMLElementReading.h"
@@ -69,4 +70,23 @@ TEST(XMLReadLog, TheInnermostLogCollectsAndTheOuterComesBack)
    XMLReportReadProblem("outer fault");
    EXPECT_EQ(outer.GetNbProblem(), 1);
    EXPECT_NE(capture.str().find("inner fault\nouter fault\n"), std::string::npos);
+}
+
+TEST(XMLReadLog, ListsTheFirstTwentyFaultsThenCountsTheRest)
+{
+   std::string text = "<Root>";
+   for (int i = 0; i < 1000; ++i)
+      text += "<Values>x</Values>";
+   text += "</Root>";
+   VarnexTest::CoutCapture out;
+   {
+      std::istringstream is(text);
+      XMLReadLog log(is);
+      ReadFirstElement(is);
+      EXPECT_EQ(1000, log.GetNbProblem());
+   }
+   const std::string printed = out.str();
+   EXPECT_EQ(21, std::count(printed.begin(), printed.end(), '\n')) << printed;
+   EXPECT_NE(std::string::npos,
+             printed.find("XML: 980 more fault(s) of this input were not listed\n"));
 }

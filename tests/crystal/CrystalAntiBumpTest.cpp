@@ -177,3 +177,15 @@ TEST(CrystalRandomMove, SwapsTwoScatterersNowAndThen)
       EXPECT_EQ(crystal.GetScatterer(0).GetX(), x0);
    }
 }
+
+TEST_F(AntiBumpTest, ARemovedPairCostsNothingWhicheverWayRoundItIsNamed)
+{
+   AddPair(mpCarbon);
+   mCrystal.SetAntiBumpDistance(*mpCarbon, *mpOxygen, 1.0f);
+   mCrystal.SetAntiBumpDistance(*mpOxygen, *mpOxygen, 1.0f);
+   ASSERT_GT(mCrystal.CalcAntiBumpCost(), 0.f);
+   mCrystal.RemoveAntiBumpDistance(*mpOxygen, *mpCarbon);
+   ASSERT_EQ(mCrystal.GetAntiBumpEntries().size(), 1u);
+   EXPECT_EQ(mCrystal.GetAntiBumpEntries()[0].mpPower2, mpOxygen);
+   EXPECT_EQ(mCrystal.CalcAntiBumpCost(), 0.f) << "the cached cost follows";
+}

@@ -107,7 +107,9 @@ TEST_F(CrystalOutputTest, CifBlockNames)
    for (const auto& [name, line] : cases)
    {
       mCrystal.SetName(name);
+      VarnexTest::CoutCapture out;
       EXPECT_EQ(Cif().substr(0, line.size()), line) << name;
+      EXPECT_EQ("", out.str()) << "the CIF goes to its stream only";
    }
 }
 
@@ -131,6 +133,11 @@ TEST_F(CrystalOutputTest, CifSitesOverlapsAndCorrections)
              "\n"
              "_symmetry_space_group_name_H-M    'P -1'\n"
              "_symmetry_space_group_name_Hall   '-P 1'\n"
+             "\n"
+             "loop_\n"
+             "    _space_group_symop_operation_xyz\n"
+             "    'x,y,z'\n"
+             "    '-x,-y,-z'\n"
              "\n"
              "_cell_length_a    10.00000 \n"
              "_cell_length_b    10.00000 \n"
@@ -157,7 +164,7 @@ TEST_F(CrystalOutputTest, CifSitesOverlapsAndCorrections)
              "# almost fully overlapping with another atom (d<0.5A)\n"
              "#    O        O2          0.1300   0.2000   0.3000      0.0127  1.0000  Uiso\n"
              "\n"
-             "#  Dynamical occupancy corrections found by Varnex++:\n"
+             "#  Dynamical occupancy corrections found by Tarkel:\n"
              "#  values below 1. (100%) indicate a correction,\n"
              "#  which means either that the atom is on a special position,\n"
              "#  or that it is overlapping with another identical atom.\n"
@@ -177,7 +184,7 @@ TEST_F(CrystalOutputTest, CifSitesOverlapsAndCorrections)
                                     "\n");
 }
 
-// The CIF of the two reference structures, as committed; tools/check_crystal_cif.py reads these
+// The CIF of the reference structures, as committed; tools/check_crystal_cif.py reads these
 // files back with gemmi and cctbx.
 class ReferenceCifTest : public ::testing::TestWithParam<std::string>
 {
@@ -201,4 +208,5 @@ TEST_P(ReferenceCifTest, MatchesTheCommittedFile)
    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Crystal, ReferenceCifTest, ::testing::Values("monoclinic", "hexagonal"));
+INSTANTIATE_TEST_SUITE_P(Crystal, ReferenceCifTest,
+                         ::testing::Values("monoclinic", "hexagonal", "cubic_ions"));

@@ -239,7 +239,8 @@ TEST(UnitCell, InvalidAnglesAreReported)
    InitQuietly(cell, 5, 7, 9, 0.6f, 0.6f, 1.0f, "P1");
    cell.GetPar("gamma")->SetValue(2.9f);
    EXPECT_EQ(ExceptionMessage([&] { cell.GetBMatrix(); }),
-             "UnitCell::UpdateMatrices(): alpha, beta and gamma do not form a valid cell");
+             "UnitCell \"cell\": alpha, beta and gamma do not form a cell (a=5 b=7 c=9 "
+             "alpha=34.3775 beta=34.3775 gamma=166.158)");
 }
 
 // Matrices and reciprocal lengths against cctbx (fixture from tools/gen_unit_cell_reference.py).

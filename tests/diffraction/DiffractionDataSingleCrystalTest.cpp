@@ -158,7 +158,8 @@ TEST(DiffractionDataSingleCrystal, ImportHklIobsSigmaSkipsTheHeaderAndWeightsByS
       EXPECT_LE(s(i - 1), s(i));
 }
 
-// A file that is short, malformed or missing, or holds 0 0 0, leaves the data set as it was.
+// A file that is short, malformed or missing, or begins with the 0 0 0 that ends a list, leaves
+// the data set as it was.
 TEST(DiffractionDataSingleCrystal, RefusedImportLeavesTheDataSetUnchanged)
 {
    VarnexTest::TempDir dir;
@@ -169,7 +170,7 @@ TEST(DiffractionDataSingleCrystal, RefusedImportLeavesTheDataSetUnchanged)
    const std::map<Hkl, std::vector<float>> before = Observations(data);
    WriteText("short.hkl", "1 0 0 10 1\n0 1 0 20 2\n");
    WriteText("bad.hkl", "1 0 0 10 1\n0 1 0 x 2\n0 0 1 5 1\n");
-   WriteText("origin.hkl", "1 0 0 10 1\n0 0 0 20 2\n0 0 1 5 1\n");
+   WriteText("origin.hkl", "0 0 0 20 2\n0 0 1 5 1\n");
    WriteText("zero.hkl", "1 0 0 0\n0 1 0 0\n");
    const char* sigmaFiles[] = {"short.hkl", "bad.hkl", "origin.hkl", "missing.hkl"};
    for (const char* file : sigmaFiles)
@@ -502,6 +503,7 @@ TEST(DiffractionDataSingleCrystal, ListingsByteExact)
    catch (const VarnexException& e)
    {
       EXPECT_STREQ(e.what(), "DiffractionDataSingleCrystal::SaveHKLIobsIcalc() : Error opening "
-                             "file for output:no/such/folder/out.txt");
+                             "file for output:no/such/folder/out.txt (No such file or "
+                             "directory)");
    }
 }

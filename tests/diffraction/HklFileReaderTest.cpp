@@ -77,8 +77,9 @@ TEST(HklFileReader, RefusesMalformedFiles)
        {"1 0 0 1e39\n", 1, false, 0, "t.hkl, line 1: Iobs \"1e39\" is not a number"},
        {"1 0 0 1,5\n", 1, false, 0, "t.hkl, line 1: Iobs \"1,5\" is not a number"},
        {"1 0 0 +-5\n", 1, false, 0, "t.hkl, line 1: Iobs \"+-5\" is not a number"},
-       {"1 0 0 10\n0 0 0 20\n", 2, false, 0,
-        "t.hkl, line 2: the reflection 0 0 0 is refused: it is the undiffracted beam"},
+       {"0 0 0 20\n1 0 0 10\n", 2, false, 0,
+        "t.hkl, line 1: the list ends (0 0 0) before its first reflection"},
+       {"   1 -10-1x   123.4     5.6\n", 1, true, 0, "t.hkl, line 1: k \"-10-1x\" is not a number"},
        {"header\n", 1, true, 2,
         "t.hkl, line 1: the file ends before the end of its 2 header lines"},
        {"1 0 0 10\n", 0, false, 0,
@@ -128,5 +129,45 @@ TEST(HklFileReader, FileThatCannotBeOpenedRaises)
    {
       EXPECT_STREQ(e.what(), "DiffractionDataSingleCrystal::ImportHklIobsSigma() : Error opening "
                              "file for input:missing.hkl");
+   }
+}
+
+// SHELX's HKLF 4 layout (tools/make_shelx_hkl_fixture.py): columns that touch, a batch number,
+// the 0 0 0 terminator and a line after it; the same reflections as plain numbers beside it.
+TEST(HklFileReader, ReadsFilesAsShelxWritesThem)
+{
+   const std::string dir = std::string(VARNEX_TEST_DATA_DIR) + "/diffraction/single_crystal/";
+   HklFileReader shelx(dir + "shelx_hklf4.hkl", kCaller);
+   const HklObservations obs = shelx.Read(1000, true);
+   HklFileReader plain(dir + "shelx_hklf4_plain.txt", kCaller);
+   const HklObservations ref = plain.Read(24, true);
+   ASSERT_EQ(24, obs.mH.GetNbElement()) << "the list ends at 0 0 0";
+   for (long i = 0; i < 24; ++i)
+   {
+      EXPECT_EQ(ref.mH(i), obs.mH(i)) << i;
+      EXPECT_EQ(ref.mK(i), obs.mK(i)) << i;
+      EXPECT_EQ(ref.mL(i), obs.mL(i)) << i;
+      EXPECT_EQ(ref.mIobs(i), obs.mIobs(i)) << i;
+      EXPECT_EQ(ref.mSigma(i), obs.mSigma(i)) << i;
+   }
+   EXPECT_EQ(-100, obs.mL(3));
+
+   // A short last field reads as Fortran reads a short record; without sigmas the columns after
+   // Iobs are left alone.
+   VarnexTest::TempDir temp;
+   WriteText("t.hkl", "   1 -10-11   123.4     5.6\n   2   0   0    10.0     1.0   3\n");
+   for (const bool withSigma : {true, false})
+   {
+      HklFileReader reader("t.hkl", kCaller);
+      const HklObservations two = reader.Read(2, withSigma);
+      EXPECT_EQ((std::vector<long>{1, -10, -11}),
+                (std::vector<long>{two.mH(0), two.mK(0), two.mL(0)}));
+      EXPECT_FLOAT_EQ(123.4f, two.mIobs(0));
+      EXPECT_EQ(2, two.mH(1));
+      ASSERT_EQ(withSigma ? 2 : 0, two.mSigma.GetNbElement());
+      if (withSigma)
+      {
+         EXPECT_FLOAT_EQ(5.6f, two.mSigma(0));
+      }
    }
 }

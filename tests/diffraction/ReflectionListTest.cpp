@@ -196,11 +196,67 @@ TEST(ReflectionList, RefusedCalls)
    EXPECT_EQ(0, data.GetNbRefl());
    const std::string text = capture.str();
    EXPECT_NE(std::string::npos,
-             text.find("ScatteringData::GenHKLFullSpace()       no wavelength assigned yet to "
-                       "this ScatteringData object."));
+             text.find(": the wavelength 0.005000 A is too small for a reflection list (at "
+                       "least 0.01 A)"));
    EXPECT_NE(std::string::npos,
-             text.find("ScatteringData::CalcSinThetaLambda()       Cannot compute "
-                       "sin(theta)/lambda : there are no reflections !"));
+             text.find(" holds no reflections: sin(theta)/lambda cannot be computed"));
+}
+
+TEST(ReflectionList, ListsThatCannotBeBuiltAreRefusedNamingTheCrystal)
+{
+   VarnexTest::CoutCapture capture;
+   // A cell of 1e5 A would need gigabytes: refused before anything is allocated.
+   auto huge = VarnexTest::MakeCrystal({1e5f, 10, 10, 90, 90, 90}, "P1");
+   huge->SetName("huge");
+   TestScatteringData data;
+   data.SetCrystal(*huge);
+   try
+   {
+      data.GenHKLFullSpace(0.5f, false);
+      ADD_FAILURE() << "no refusal";
+   }
+   catch (const VarnexException& e)
+   {
+      const std::string what = e.what();
+      EXPECT_NE(std::string::npos,
+                what.find("would search 84571893 reflections")) // 191773 x 21 x 21
+          << what;
+      EXPECT_NE(std::string::npos, what.find("the cell of crystal \"huge\"")) << what;
+   }
+   EXPECT_EQ(0, data.GetNbRefl());
+
+   // Fits in memory, but too many to group by multiplicity in a human lifetime.
+   auto longCell = VarnexTest::MakeCrystal({3000, 10, 10, 90, 90, 90}, "P1");
+   longCell->SetName("long");
+   data.SetCrystal(*longCell);
+   try
+   {
+      data.GenHKLFullSpace(0.5f, true);
+      ADD_FAILURE() << "no refusal";
+   }
+   catch (const VarnexException& e)
+   {
+      EXPECT_NE(std::string::npos, std::string(e.what()).find("more than the 1000000 a powder"))
+          << e.what();
+   }
+   EXPECT_EQ(0, data.GetNbRefl());
+
+   // A theta range that holds no reflection says so, instead of failing later.
+   auto small = VarnexTest::MakeCrystal({3, 3, 3, 90, 90, 90}, "P1");
+   small->SetName("small");
+   data.SetCrystal(*small);
+   try
+   {
+      data.GenHKLFullSpace(0.01f, false);
+      ADD_FAILURE() << "no refusal";
+   }
+   catch (const VarnexException& e)
+   {
+      EXPECT_NE(std::string::npos,
+                std::string(e.what()).find("no reflection of crystal \"small\" lies below theta "
+                                           "= 0.572958 deg"))
+          << e.what();
+   }
 }
 
 TEST(ReflectionList, UsedCountFollowsLimit)

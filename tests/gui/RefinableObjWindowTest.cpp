@@ -157,4 +157,12 @@ TEST_F(RefinableObjWindow, SaveWritesTheObjectAloneAndLoadRefusesAnotherElement)
    EXPECT_EQ(dialogs->GetShown()[3].message,
              "This file does not hold a Crystal but a \"PowderPattern\": nothing was loaded.");
    EXPECT_EQ(other.GetName(), "Saved") << "a file of another object changes nothing";
+
+   // A save that cannot be written says why and keeps the file it would have replaced.
+   dialogs->Answer(dir.path().string());
+   SendMenuCommand(otherWindow, kIdSaveXml);
+   ASSERT_EQ(dialogs->GetShown().size(), 6u);
+   EXPECT_EQ(dialogs->GetShown()[5].caption, "Whooops");
+   EXPECT_NE(dialogs->GetShown()[5].message.find("Is a directory"), std::string::npos)
+       << dialogs->GetShown()[5].message;
 }

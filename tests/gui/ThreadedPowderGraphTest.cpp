@@ -42,8 +42,7 @@ TEST_F(ThreadedRefreshPowderGraph, WorkerFeedsTheGraphWhileTheMainThreadPaints)
    background->ImportUserBackground(file);
    pattern.AddPowderPatternComponent(*background);
 
-   auto* window =
-       dynamic_cast<WXPowderPattern*>(dynamic_cast<wxWindow*>(pattern.WXCreate(mpPage)));
+   auto* window = dynamic_cast<WXPowderPattern*>(dynamic_cast<wxWindow*>(pattern.WXCreate(mpPage)));
    mpPage->AddWindow(window);
    SendMenuCommand(window, WXPowderPattern::GetId(WXPowderPattern::Command::ShowGraph));
    WXPowderPatternGraph* graph = window->GetGraph();

@@ -14,9 +14,10 @@ using namespace VarnexTest;
 // A zigzag chain of six carbons with a substituent on every other one, held by bonds and bond
 // angles at their built values, one atom pushed a little out of place, alone in its crystal: the
 // optimiser turns it, moves it and brings the atom back, and no move bends the rest.
-TEST(MoleculeOptimization, AMoleculeOptimisedOnItsRestraintsAloneKeepsItsGeometry)
+namespace
 {
-   MoleculeCrystal c;
+Molecule& AddChain(MoleculeCrystal& c)
+{
    auto owned = std::make_unique<Molecule>(*c.crystal, "chain");
    Molecule& mol = *owned;
    for (int i = 0; i < 6; ++i)
@@ -43,6 +44,14 @@ TEST(MoleculeOptimization, AMoleculeOptimisedOnItsRestraintsAloneKeepsItsGeometr
    }
    mol.SetX(0.5f);
    c.crystal->AddScatterer(owned.release());
+   return mol;
+}
+} // namespace
+
+TEST(MoleculeOptimization, AMoleculeOptimisedOnItsRestraintsAloneKeepsItsGeometry)
+{
+   MoleculeCrystal c;
+   Molecule& mol = AddChain(c);
    // One atom pushed out of place, not so far that the molecule is first minimised on its own.
    mol.GetPar(mol.FindPar(&mol.GetAtom("O1").X())).SetValue(0.5f);
    const float cost0 = mol.GetLogLikelihood();
@@ -69,4 +78,30 @@ TEST(MoleculeOptimization, AMoleculeOptimisedOnItsRestraintsAloneKeepsItsGeometr
    EXPECT_NE(mol.GetX(), x0);
    const Quaternion& q = mol.GetOrientation();
    EXPECT_NEAR(q.Q0() * q.Q0() + q.Q1() * q.Q1() + q.Q2() * q.Q2() + q.Q3() * q.Q3(), 1, 1e-5);
+}
+
+// Its groups, the repair of a broken conformation, the conformation-temperature lines and the
+// restraint reports all speak in a normal run and keep quiet in a silent one.
+TEST(MoleculeOptimization, ASilentRunPrintsNothingOfTheMolecule)
+{
+   for (const bool silent : {false, true})
+   {
+      MoleculeCrystal c;
+      Molecule& mol = AddChain(c);
+      for (const char* atom : {"O1", "O3", "O5"})
+         mol.GetPar(mol.FindPar(&mol.GetAtom(atom).X())).SetValue(30.f);
+      SeedRandom(5);
+      MonteCarloObj optimizer("molecule alone");
+      optimizer.AddObject(*c.crystal);
+      CoutCapture out;
+      long nbTrial = 3000;
+      optimizer.RunSearch(nbTrial, silent, 0);
+      const std::string text = out.str();
+      if (silent)
+         EXPECT_EQ("", text);
+      else
+         for (const char* part : {"Optimizing initial conformation", "free torsion",
+                                  "mRandomConformChangeTemp=", "Bond Angle "})
+            EXPECT_NE(std::string::npos, text.find(part)) << part;
+   }
 }

@@ -53,7 +53,7 @@ MonteCarloObj* gSaved = nullptr;
 ScriptedObj* gSavedObj = nullptr;
 
 // A stand-in for the environment writer: the root element and every listed optimiser.
-bool RecordingSaveAll(const std::string& fileName)
+SaveResult RecordingSaveAll(const std::string& fileName)
 {
    gSaves.push_back({fileName, gSaved->GetBestCost(), gSavedObj->mX});
    return WriteFileSafely(fileName,
@@ -66,9 +66,9 @@ bool RecordingSaveAll(const std::string& fileName)
                           });
 }
 
-bool FailingSaveAll(const std::string&)
+SaveResult FailingSaveAll(const std::string&)
 {
-   return false;
+   return SaveResult::Failure("No space left on device");
 }
 
 // Saves, messages and output are the test's; all are put back afterwards.
@@ -125,7 +125,9 @@ TEST(BestConfigSaveTest, DueByChoiceAndFileNames)
    };
    for (const Case& c :
         {Case{"run1", "run1"}, Case{"../etc/x", "_._etc_x"}, Case{"a\\b/c", "a_b_c"},
-         Case{"...", "__."}, Case{"a.b", "a.b"}, Case{"/", "_"}})
+         Case{"...", "__."}, Case{"a.b", "a.b"}, Case{"/", "_"}, Case{".hidden", "_hidden"},
+         Case{"-rf x", "_rf_x"}, Case{"Fe*?<>|:\"'$`~ z", "Fe____________z"},
+         Case{"caf\xc3\xa9-1_A.b", "caf__-1_A.b"}})
       EXPECT_EQ(c.safe, FileNameSafe(c.name)) << c.name;
 }
 
@@ -185,7 +187,7 @@ TEST_F(SavesAndHistoryTest, EveryTenMinutesSavesTheBestAndGoesOnFromTheCurrent)
        [](const std::string& fileName)
        {
           gSaves.push_back({fileName, gSaved->GetBestCost(), gSavedObj->mX});
-          return true;
+          return SaveResult();
        });
    Run(3000);
    ASSERT_EQ(2u, gSaves.size());
@@ -221,6 +223,7 @@ TEST_F(SavesAndHistoryTest, UnwritableFilesAreReportedOnce)
    EXPECT_EQ("Could not write the optimization history file: GlobalOptim_history.out",
              gMessages[0]);
    EXPECT_EQ(0u, gMessages[1].find("Could not save the best configuration to file: run1"));
+   EXPECT_NE(std::string::npos, gMessages[1].find("(No space left on device)"));
    EXPECT_FLOAT_EQ(opt.GetBestCost(), a.mCost(a.mX)); // the run went on regardless
 }
 

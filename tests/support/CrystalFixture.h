@@ -80,8 +80,9 @@ inline ReferenceStructure ReadReference(const std::string& name)
 inline std::string PowerName(const std::string& element)
 {
    static const std::map<std::string, std::string> names = {
-       {"C", "Carbon"},   {"Ca", "Calcium"}, {"Fe", "Iron"},   {"Mg", "Magnesium"},
-       {"N", "Nitrogen"}, {"O", "Oxygen"},   {"Si", "Silicon"}};
+       {"C", "Carbon"},     {"Ca", "Calcium"},  {"Fe", "Iron"},
+       {"Mg", "Magnesium"}, {"N", "Nitrogen"},  {"O", "Oxygen"},
+       {"Si", "Silicon"},   {"Fe3+", "Ferric"}, {"O2-", "Oxide"}};
    return names.at(element);
 }
 

@@ -15,6 +15,7 @@
 #include "core/VarnexException.h"
 #include "optim/MonteCarloObj.h"
 #include "optim/OptimizationObj.h"
+#include "support/ScratchMount.h"
 #include "support/TestSupport.h"
 #include "xml/EnvironmentFile.h"
 
@@ -73,25 +74,23 @@ TEST_F(EnvironmentFileTest, SaveAllAndTheEmergencySaveWriteTheWholeEnvironment)
 
 TEST_F(EnvironmentFileTest, SaveIntoAnUnwritableFolderKeepsTheOldFileAndFails)
 {
-   std::filesystem::create_directory("locked");
+   // Permission bits do not bind root; a read-only file system does.
+   VarnexTest::ScratchMount mount("locked", "size=64k");
+   if (geteuid() == 0 && !mount.IsMounted())
+      GTEST_SKIP() << "running as root without the right to mount a read-only tmpfs";
    {
       std::ofstream old("locked/env.xml");
       old << "old content";
    }
-   ASSERT_EQ(chmod("locked", 0500), 0);
-   // Permission bits do not bind root: there, the temporary file's name is taken by a folder.
-   if (geteuid() == 0)
-      std::filesystem::create_directory("locked/env.xml.tmp");
+   if (mount.IsMounted())
+      ASSERT_TRUE(mount.RemountReadOnly());
+   else
+      ASSERT_EQ(chmod("locked", 0500), 0);
    new MonteCarloObj("run");
-   bool saved = true;
-   {
-      CoutCapture capture;
-      saved = XMLCrystFileSaveAll("locked/env.xml");
-      EXPECT_NE(capture.str().find("XMLCrystFileSaveAll: could not write \"locked/env.xml\""),
-                std::string::npos);
-   }
+   const SaveResult saved = XMLCrystFileSaveAll("locked/env.xml");
    chmod("locked", 0700);
    EXPECT_FALSE(saved);
+   EXPECT_FALSE(saved.GetReason().empty());
    EXPECT_EQ(ReadFile("locked/env.xml"), "old content");
 }
 

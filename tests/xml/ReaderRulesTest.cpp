@@ -134,7 +134,7 @@ TEST_F(ReaderRulesTest, OneTableOfTheReaderRules)
             "<Atom Name=\"B\" ScattPow=\"O\"/></Crystal></Varnex>",
         kFindFault + "N): Not found !! @", "<Atom Name=\"A\">", "ScattPow=\"N\">",
         kFindFault + "N): Not found !!\nList of Crystal ScatteringPowers :1 object registered:\n"
-                     "0(O)\nTolvane ++ exception thrown!!",
+                     "0(O)\nTarkel exception thrown!!",
         []
         {
            EXPECT_EQ(OnlyCrystal().GetScatteringPowerRegistry().GetNb(), 1);

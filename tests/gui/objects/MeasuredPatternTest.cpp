@@ -6,8 +6,8 @@
 #include <thread>
 
 #include <wx/choice.h>
-#include <wx/time.h>
 #include <wx/textctrl.h>
+#include <wx/time.h>
 
 #include "GuiTestSupport.h"
 #include "ScriptedDialogs.h"

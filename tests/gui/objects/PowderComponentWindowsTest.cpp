@@ -15,8 +15,8 @@
 #include "diffraction/PowderPatternDiffraction.h"
 #include "diffraction/TextureMarchDollase.h"
 #include "gui/WXFieldRefPar.h"
-#include "gui/WXTextFields.h"
 #include "gui/WXScrolledPage.h"
+#include "gui/WXTextFields.h"
 #include "gui/objects/WXPowderPattern.h"
 #include "gui/objects/WXPowderPatternBackground.h"
 #include "gui/objects/WXPowderPatternDiffraction.h"
@@ -142,8 +142,9 @@ TEST_F(PowderComponentWindows, AddPhaseTwiceGivesTwoTextureRows)
       ASSERT_EQ(row->GetChildren().GetNb(), 5u);
       const char* const values[] = {"0.000000", "1.000000", "1.000000", "0.000000", "0.000000"};
       for (unsigned int f = 0; f < 5; ++f)
-         EXPECT_EQ(dynamic_cast<WXFieldRefPar*>(row->GetChildren().Get(f))->GetValueBox()->GetValue(),
-                   values[f]);
+         EXPECT_EQ(
+             dynamic_cast<WXFieldRefPar*>(row->GetChildren().Get(f))->GetValueBox()->GetValue(),
+             values[f]);
    }
    mpFrame->SetSize(1100, 700);
    SaveScreenshot(mpFrame, "powder-components");

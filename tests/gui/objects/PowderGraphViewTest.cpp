@@ -44,8 +44,8 @@ TEST(AxisTicks, EndsOnRangesThatUsedToLoopOrHaveNoStep)
    EXPECT_GE(high.size(), 1u);
    EXPECT_LE(high.size(), 101u);
    EXPECT_LE(AxisTicks(0, 1e-30f).size(), 101u);
-   for (const auto& [min, max] : {std::pair{5.f, 5.f}, {1.f, 0.f}, {0.f, inf}, {nan, 1.f},
-                                  {-inf, inf}, {0.f, nan}})
+   for (const auto& [min, max] :
+        {std::pair{5.f, 5.f}, {1.f, 0.f}, {0.f, inf}, {nan, 1.f}, {-inf, inf}, {0.f, nan}})
       EXPECT_TRUE(AxisTicks(min, max).empty()) << min << " " << max;
 }
 
@@ -84,8 +84,8 @@ TEST_F(PowderGraph, CoordinatesAndTheirInverse)
    EXPECT_EQ(mView.YOfIntensity(0, h), h - m);
    EXPECT_EQ(mView.YOfIntensity(120, h), m);
    EXPECT_EQ(mView.XOfTTheta(14, w), w);
-   const auto [ttheta, intensity] = mView.DataAt(mView.XOfTTheta(12, w), mView.YOfIntensity(60, h),
-                                                 w, h);
+   const auto [ttheta, intensity] =
+       mView.DataAt(mView.XOfTTheta(12, w), mView.YOfIntensity(60, h), w, h);
    EXPECT_NEAR(ttheta, 12, 0.01);
    EXPECT_NEAR(intensity, 60, 0.5);
 }

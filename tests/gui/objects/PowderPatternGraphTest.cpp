@@ -56,11 +56,13 @@ protected:
    {
       GuiTest::SetUp();
       mPattern.SetName("Anglesite");
-      mpWindow = dynamic_cast<WXPowderPattern*>(
-          dynamic_cast<wxWindow*>(mPattern.WXCreate(mpPage)));
+      mpWindow = dynamic_cast<WXPowderPattern*>(dynamic_cast<wxWindow*>(mPattern.WXCreate(mpPage)));
       mpPage->AddWindow(mpWindow);
    }
-   void Command(WXPowderPattern::Command c) { SendMenuCommand(mpWindow, WXPowderPattern::GetId(c)); }
+   void Command(WXPowderPattern::Command c)
+   {
+      SendMenuCommand(mpWindow, WXPowderPattern::GetId(c));
+   }
    void Simulate()
    {
       mDialogs->Answer("0");

@@ -92,7 +92,8 @@ TEST_F(PowderPatternWindow, MenusFieldsAndRadiationRow)
    }
    EXPECT_EQ(mpWindow->GetNameField()->GetForegroundColour(), wxColour(255, 0, 0));
 
-   auto* radiation = dynamic_cast<WXRadiation*>(dynamic_cast<wxWindow*>(mPattern.GetRadiation().WXGet()));
+   auto* radiation =
+       dynamic_cast<WXRadiation*>(dynamic_cast<wxWindow*>(mPattern.GetRadiation().WXGet()));
    ASSERT_NE(radiation, nullptr);
    ASSERT_EQ(radiation->GetChildren().GetNb(), 6u);
    EXPECT_NE(dynamic_cast<WXFieldOption*>(radiation->GetChildren().Get(0)), nullptr);
@@ -278,9 +279,9 @@ TEST_F(PowderPatternWindow, EveryImporterFromTheMenuAndARefusedFileChangesNothin
 
    const unsigned int nb = mPattern.GetNbPoint();
    const float first = mPattern.GetPowderPatternObs()(0);
-   for (const auto& [command, file] : {std::pair{Command::ImportXdd, own + "sietronics.cpi"},
-                                       {Command::Import2ThetaObsSigma,
-                                        own + "two_theta_obs_sigma.xys"}})
+   for (const auto& [command, file] :
+        {std::pair{Command::ImportXdd, own + "sietronics.cpi"},
+         {Command::Import2ThetaObsSigma, own + "two_theta_obs_sigma.xys"}})
    {
       mDialogs->Answer(file);
       EXPECT_THROW(Run(command), VarnexException) << file;

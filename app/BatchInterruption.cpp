@@ -1,0 +1,52 @@
+#include "app/BatchInterruption.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <csignal>
+
+#include "optim/OptimizationObj.h"
+
+namespace Varnex
+{
+
+namespace
+{
+std::atomic<int> gSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
+struct sigaction gOldInt, gOldTerm;
+
+// Only async-signal-safe work: lock-free atomics and _exit.
+extern "C" void OnStopSignal(int signal)
+{
+   int none = 0;
+   if (!gSignal.compare_exchange_strong(none, signal))
+      ::_exit(128 + signal);
+   OptimizationObj::RequestStopOfAllRuns();
+}
+} // namespace
+
+BatchInterruption::BatchInterruption()
+{
+   struct sigaction action
+   {
+   };
+   action.sa_handler = OnStopSignal;
+   sigemptyset(&action.sa_mask);
+   action.sa_flags = SA_RESTART;
+   sigaction(SIGINT, &action, &gOldInt);
+   sigaction(SIGTERM, &action, &gOldTerm);
+}
+
+BatchInterruption::~BatchInterruption()
+{
+   sigaction(SIGINT, &gOldInt, nullptr);
+   sigaction(SIGTERM, &gOldTerm, nullptr);
+}
+
+int BatchInterruption::GetSignal()
+{
+   return gSignal;
+}
+
+} // namespace Varnex

@@ -1,0 +1,193 @@
+#include "gui/objects/WXCrystal.h"
+
+#include <array>
+
+#include <wx/menu.h>
+#include <wx/sizer.h>
+
+#include "crystal/Crystal.h"
+#include "gui/WXTextFields.h"
+#include "gui/WindowIds.h"
+#include "gui/objects/FieldWidths.h"
+
+namespace Varnex
+{
+
+namespace
+{
+const std::array<WindowIdCounter, int(WXCrystal::Command::Display3D) + 1> kCommandIds{};
+const WindowIdCounter kIdMenuScatterers;
+const WindowIdCounter kIdMenuDisplay;
+const WindowIdCounter kIdSpaceGroupField;
+
+int Id(WXCrystal::Command command)
+{
+   return WXCrystal::GetCommandId(command);
+}
+} // namespace
+
+int WXCrystal::GetCommandId(Command command)
+{
+   return kCommandIds.at(static_cast<std::size_t>(command)).GetId();
+}
+
+int WXCrystal::GetSpaceGroupFieldId()
+{
+   return kIdSpaceGroupField.GetId();
+}
+
+int WXCrystal::GetScatterersMenuId()
+{
+   return kIdMenuScatterers.GetId();
+}
+
+int WXCrystal::GetDisplayMenuId()
+{
+   return kIdMenuDisplay.GetId();
+}
+
+WXCrystal::WXCrystal(wxWindow* parent, Crystal* crystal)
+    : WXRefinableObj(parent, crystal), mpCrystal(crystal)
+{
+   mpNameField->SetForegroundColour(wxColour(255, 0, 0));
+   AddMenus();
+   AddFields();
+   BindCommands();
+   SyncFromModel();
+   Layout();
+}
+
+void WXCrystal::AddMenus()
+{
+   WXCrystMenuBar& bar = GetMenuBar();
+   bar.AddMenu("File", kIdMenuFile);
+   bar.AddMenuItem(kIdMenuFile, Id(Command::SaveText), "Save as text");
+   bar.AddMenuItem(kIdMenuFile, Id(Command::SaveCIF), "Save as CIF");
+
+   bar.AddMenu("Parameters", kIdMenuParameters);
+   bar.AddMenuItem(kIdMenuParameters, Id(Command::AddAntiBumpDistance), "Add Antibump distance");
+   bar.AddMenuItem(kIdMenuParameters, kIdFixAll, "Fix all");
+   bar.AddMenuItem(kIdMenuParameters, kIdUnfixAll, "Unfix all");
+   bar.AddMenuItem(kIdMenuParameters, kIdRandomize, "Randomize Configuration");
+   bar.AddMenuItem(kIdMenuParameters, Id(Command::SetRelativeXYZLimits),
+                   "Set Relative Limits On All XYZ Parameters");
+
+   const int scatterers = kIdMenuScatterers.GetId();
+   bar.AddMenu("Scatterers", scatterers);
+   bar.AddMenuItem(scatterers, Id(Command::AddScatteringPowerAtom), "Add Atomic Scattering Power");
+   bar.AddMenuItem(scatterers, Id(Command::AddScatteringPowerSphere),
+                   "Add Sphere Scattering Power");
+   bar.AddMenuItem(scatterers, Id(Command::RemoveScatteringPower), "Remove Scattering Power");
+   bar.GetMenu(scatterers).AppendSeparator();
+   bar.AddMenuItem(scatterers, Id(Command::AddAtom), "Add Atom");
+   bar.AddMenuItem(scatterers, Id(Command::AddMolecule), "Add Molecule");
+   bar.AddMenuItem(scatterers, Id(Command::ImportFenskeHallZMatrix),
+                   "Import Molecule from Fenske-Hall Z-Matrix");
+   bar.AddMenuItem(scatterers, Id(Command::RemoveScatterer), "Remove Scatterer");
+   bar.AddMenuItem(scatterers, Id(Command::DuplicateScatterer), "Duplicate Scatterer");
+   bar.GetMenu(scatterers).AppendSeparator();
+   bar.AddMenuItem(scatterers, Id(Command::AddTetrahedron), "Add Tetrahedron");
+   bar.AddMenuItem(scatterers, Id(Command::AddOctahedron), "Add Octahedron");
+   bar.AddMenuItem(scatterers, Id(Command::AddTrianglePlane), "Add Triangle Plane");
+   bar.AddMenuItem(scatterers, Id(Command::AddSquarePlane), "Add Square Plane");
+   bar.AddMenuItem(scatterers, Id(Command::AddCube), "Add Cube");
+   bar.AddMenuItem(scatterers, Id(Command::AddAntiprismTetragonal), "Add Antiprism Tetragonal");
+   bar.AddMenuItem(scatterers, Id(Command::AddPrismTrigonal), "Add Prism Trigonal");
+   bar.AddMenuItem(scatterers, Id(Command::AddIcosahedron), "Add Icosahedron");
+
+   const int display = kIdMenuDisplay.GetId();
+   bar.AddMenu("Display", display);
+   bar.AddMenuItem(display, Id(Command::Display3D), "3D Display");
+   // Until the 3-D view exists.
+   bar.GetMenu(display).Enable(Id(Command::Display3D), false);
+}
+
+void WXCrystal::AddFields()
+{
+   wxBoxSizer* costRow = AddRow();
+   AddChild(new WXFieldPar<float>(this, "Antibump cost", -1, &mCacheAntiBumpCost, 70), costRow);
+
+   wxBoxSizer* latticeRow = AddRow();
+   for (const char* name : {"a", "b", "c", "alpha", "beta", "gamma"})
+   {
+      RefinablePar* par = mpCrystal->GetPar(name);
+      if (par == nullptr || par->WXGet() != nullptr)
+         continue;
+      if (auto* field = dynamic_cast<WXCrystObjBasic*>(
+              par->WXCreate(this, std::string(name) + ":", 50, true, true)))
+         AddChild(field, latticeRow);
+   }
+
+   mpSpaceGroupField = new WXFieldName(this, "SpaceGroup:", this, kIdSpaceGroupField.GetId(),
+                                       kSymbolBoxWidth, true);
+   AddChild(mpSpaceGroupField);
+
+   if (auto* list =
+           dynamic_cast<WXCrystObjBasic*>(mpCrystal->GetScatteringPowerRegistry().WXCreate(this)))
+      AddChild(list);
+
+   AddChild(new WXFieldPar<float>(this, "AntiBump", -1, &mCacheAntiBumpCost, 100));
+
+   if (auto* list =
+           dynamic_cast<WXCrystObjBasic*>(mpCrystal->GetScattererRegistry().WXCreate(this)))
+      AddChild(list);
+}
+
+void WXCrystal::Detach()
+{
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      mpCrystal = nullptr;
+   }
+   WXRefinableObj::Detach();
+}
+
+void WXCrystal::SyncFromModel()
+{
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      if (mpCrystal != nullptr)
+      {
+         mCacheAntiBumpCost = mpCrystal->CalcAntiBumpCost();
+         if (mpCrystal->GetSpaceGroup().GetSymbol() != mCacheSpaceGroup)
+         {
+            mCacheSpaceGroup = mpCrystal->GetSpaceGroup().GetSymbol();
+            mNeedsRefresh = true;
+         }
+      }
+   }
+   WXRefinableObj::SyncFromModel();
+}
+
+void WXCrystal::RefreshControls()
+{
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      if (mNeedsRefresh)
+         mpSpaceGroupField->SetValue(mCacheSpaceGroup);
+   }
+   WXRefinableObj::RefreshControls();
+}
+
+bool WXCrystal::OnNameChanged(int fieldId)
+{
+   if (WXRefinableObj::OnNameChanged(fieldId))
+      return true;
+   if (fieldId != kIdSpaceGroupField.GetId())
+      return false;
+   if (mpCrystal == nullptr)
+      return true;
+   Crystal& c = *mpCrystal;
+   c.Init(c.LatticePar(0), c.LatticePar(1), c.LatticePar(2), c.LatticePar(3), c.LatticePar(4),
+          c.LatticePar(5), mpSpaceGroupField->GetValue(), c.GetName());
+   // A symbol the crystal could not use leaves its group in force: the field shows it again.
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      mCacheSpaceGroup.clear();
+   }
+   SyncFromModel();
+   Layout();
+   return true;
+}
+
+} // namespace Varnex
