@@ -56,17 +56,6 @@ int RunRoads(int argc, const char* const* argv, InteractiveRoad interactive)
 }
 } // namespace
 
-void DeleteEnvironment()
-{
-   gAllOptimizationObjs.DeleteAll();
-   while (gTopRefinableObjs.GetNb() > 0)
-   {
-      RefinableObj* obj = &gTopRefinableObjs.GetObject(gTopRefinableObjs.GetNb() - 1);
-      gTopRefinableObjs.Unregister(*obj);
-      delete obj;
-   }
-}
-
 int RunBatch(long nbTrial, bool silent, float finalCost, const char* outputFile)
 {
    const BatchInterruption interruption;

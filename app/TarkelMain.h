@@ -27,10 +27,6 @@ int TarkelMain(int argc, const char* const* argv, InteractiveRoad interactive);
 // SIGINT or SIGTERM stops the runs and the save follows; the code is then 128 + the signal.
 int RunBatch(long nbTrial, bool silent, float finalCost, const char* outputFile);
 
-// Frees everything loaded or built, before the process ends: optimisers first, then the
-// top-level objects from the newest, so data sets go before the crystals they use.
-void DeleteEnvironment();
-
 } // namespace Varnex
 
 #endif

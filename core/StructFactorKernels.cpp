@@ -367,18 +367,6 @@ VARNEX_STRUCT_FACTOR_OPS(Avx512, __attribute__((target("avx512f"))), Vec16, 1)
 
 #undef VARNEX_STRUCT_FACTOR_OPS
 
-KernelInstructionSet BestInstructionSet()
-{
-   static const KernelInstructionSet best = []
-   {
-      for (KernelInstructionSet set : {KernelInstructionSet::Avx512, KernelInstructionSet::Avx2})
-         if (IsKernelInstructionSetSupported(set))
-            return set;
-      return KernelInstructionSet::Generic;
-   }();
-   return best;
-}
-
 } // namespace
 
 bool IsKernelInstructionSetSupported(KernelInstructionSet set)
@@ -398,11 +386,24 @@ bool IsKernelInstructionSetSupported(KernelInstructionSet set)
    }
 }
 
+KernelInstructionSet BestKernelInstructionSet()
+{
+   static const KernelInstructionSet best = []
+   {
+      for (KernelInstructionSet set : {KernelInstructionSet::Avx512, KernelInstructionSet::Avx2})
+         if (IsKernelInstructionSetSupported(set))
+            return set;
+      return KernelInstructionSet::Generic;
+   }();
+   return best;
+}
+
 void SumGeomStructFactor(const float* h, const float* k, const float* l, long nbRefl,
                          const float* x, const float* y, const float* z, const float* w,
                          long nbPoint, PhaseAccuracy accuracy, float* a, float* b)
 {
-   SumGeomStructFactor(BestInstructionSet(), h, k, l, nbRefl, x, y, z, w, nbPoint, accuracy, a, b);
+   SumGeomStructFactor(BestKernelInstructionSet(), h, k, l, nbRefl, x, y, z, w, nbPoint, accuracy,
+                       a, b);
 }
 
 namespace
@@ -443,25 +444,25 @@ void SumGeomStructFactor(KernelInstructionSet set, const float* h, const float* 
 void ApplyGeomSymmetry(GeomSymmetry symmetry, const float* centring, const float* inversionCos,
                        const float* inversionSin, long n, float* a, float* b)
 {
-   VARNEX_DISPATCH(BestInstructionSet(), ApplyGeomSymmetry, symmetry, centring, inversionCos,
+   VARNEX_DISPATCH(BestKernelInstructionSet(), ApplyGeomSymmetry, symmetry, centring, inversionCos,
                    inversionSin, n, a, b)
 }
 
 void AddPowerContribution(const float* a, const float* b, const float* f0, const float* t,
                           const float* m, float fsecond, long n, bool first, float* re, float* im)
 {
-   VARNEX_DISPATCH(BestInstructionSet(), AddPowerContribution, a, b, f0, t, m, fsecond, n, first,
-                   re, im)
+   VARNEX_DISPATCH(BestKernelInstructionSet(), AddPowerContribution, a, b, f0, t, m, fsecond, n,
+                   first, re, im)
 }
 
 void ScaleComplex(const float* g, long n, float* re, float* im)
 {
-   VARNEX_DISPATCH(BestInstructionSet(), ScaleComplex, g, n, re, im)
+   VARNEX_DISPATCH(BestKernelInstructionSet(), ScaleComplex, g, n, re, im)
 }
 
 void SquaredModulus(const float* re, const float* im, long n, float* sq)
 {
-   VARNEX_DISPATCH(BestInstructionSet(), SquaredModulus, re, im, n, sq)
+   VARNEX_DISPATCH(BestKernelInstructionSet(), SquaredModulus, re, im, n, sq)
 }
 
 #undef VARNEX_DISPATCH

@@ -29,6 +29,8 @@ enum class KernelInstructionSet
    Avx512
 };
 bool IsKernelInstructionSetSupported(KernelInstructionSet set);
+// The widest one this processor supports (looked up once).
+KernelInstructionSet BestKernelInstructionSet();
 
 // For reflections i < nbRefl (h, k, l integral values stored as floats) and points j < nbPoint
 // (fractional x, y, z and a weight w), stores

@@ -202,6 +202,7 @@ private:
       std::vector<long> mFlatComponent;
       std::vector<long> mFlatBegin;     // per component, and the end
       std::vector<long> mFlatReference; // per component
+      std::vector<int> mNearScratch;    // the sieve's choice among the kept positions
       std::vector<long> mMoved;         // components placed again, in order
       std::vector<char> mIsMoved;       // per component
       std::vector<Neighbour> mRowScratch;

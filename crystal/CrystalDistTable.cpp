@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/NearImageKernels.h"
 #include "crystal/Crystal.h"
 
 namespace Varnex
@@ -261,6 +262,7 @@ void Crystal::GatherKeptPositions(bool whole) const
    w.mFlatZ.resize(nbKept);
    w.mFlatSymmetry.resize(nbKept);
    w.mFlatComponent.resize(nbKept);
+   w.mNearScratch.resize(nbKept);
    for (long c = 0; c < nbComp; ++c)
       copy(c, w.mFlatBegin[c]);
 }
@@ -294,18 +296,20 @@ void Crystal::AppendContacts(long i, long first, long last, std::vector<Neighbou
    if (reach[0] < kHalf && reach[1] < kHalf && reach[2] < kHalf)
    {
       // Within half a cell on every axis, the nearest image along each axis is the only
-      // candidate: |d + 16384 t| > 8192 for t != 0.
-      const auto ex = static_cast<unsigned>(reach[0]), ey = static_cast<unsigned>(reach[1]),
-                 ez = static_cast<unsigned>(reach[2]);
-      for (long p = begin; p < end; ++p)
+      // candidate: |d + 16384 t| > 8192 for t != 0. The sieve keeps those within the reach on
+      // every axis, a small fraction of them.
+      int* near = mDistTableWorkspace.mNearScratch.data();
+      const int reference[3] = {rx, ry, rz};
+      const long nbNear =
+          SelectNearImages(px + begin, py + begin, pz + begin, end - begin, reference, reach, near);
+      for (long k = 0; k < nbNear; ++k)
       {
-         const int dx = FoldedDifference(px[p], rx), dy = FoldedDifference(py[p], ry),
-                   dz = FoldedDifference(pz[p], rz);
-         if ((static_cast<unsigned>(dx) + ex > 2 * ex) | (static_cast<unsigned>(dy) + ey > 2 * ey) |
-             (static_cast<unsigned>(dz) + ez > 2 * ez) | (p == r))
+         const long p = begin + near[k];
+         if (p == r)
             continue;
-         const float ux = static_cast<float>(dx), uy = static_cast<float>(dy),
-                     uz = static_cast<float>(dz);
+         const float ux = static_cast<float>(FoldedDifference(px[p], rx)),
+                     uy = static_cast<float>(FoldedDifference(py[p], ry)),
+                     uz = static_cast<float>(FoldedDifference(pz[p], rz));
          const float x = ux * m00 + uy * m01 + uz * m02;
          const float y = uy * m11 + uz * m12;
          const float z = uz * m22;

@@ -23,28 +23,14 @@ ScatteringComponentList::ScatteringComponentList(long nbComponent)
 {
 }
 
-const ScatteringComponent& ScatteringComponentList::operator()(long i) const
+void ScatteringComponentList::ThrowBadIndex(long i, bool writable) const
 {
    if (i < 0)
-      throw VarnexException("ScatteringComponentList::operator()&(i)::i<0!!");
-   if (i >= GetNbComponent())
-   {
-      Print();
-      throw VarnexException("ScatteringComponentList::operator()(i)::i>mNbComponent!!");
-   }
-   return mvScattComp[i];
-}
-
-ScatteringComponent& ScatteringComponentList::operator()(long i)
-{
-   if (i < 0)
-      throw VarnexException("ScatteringComponentList::operator()&(i):: i<0!!");
-   if (i >= GetNbComponent())
-   {
-      Print();
-      throw VarnexException("ScatteringComponentList::operator()&(i)::i>mNbComponent!!");
-   }
-   return mvScattComp[i];
+      throw VarnexException(writable ? "ScatteringComponentList::operator()&(i):: i<0!!"
+                                     : "ScatteringComponentList::operator()&(i)::i<0!!");
+   Print();
+   throw VarnexException(writable ? "ScatteringComponentList::operator()&(i)::i>mNbComponent!!"
+                                  : "ScatteringComponentList::operator()(i)::i>mNbComponent!!");
 }
 
 ScatteringComponentList& ScatteringComponentList::operator+=(const ScatteringComponentList& other)

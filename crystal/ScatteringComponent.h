@@ -35,13 +35,28 @@ public:
 
    void Reset() { mvScattComp.clear(); }
    long GetNbComponent() const { return static_cast<long>(mvScattComp.size()); }
-   const ScatteringComponent& operator()(long i) const;
-   ScatteringComponent& operator()(long i);
+   // Inline, with the failure out of line: the structure-factor and distance loops of every
+   // trial go through these.
+   const ScatteringComponent& operator()(long i) const
+   {
+      if (static_cast<unsigned long>(i) >= mvScattComp.size()) [[unlikely]]
+         ThrowBadIndex(i, false);
+      return mvScattComp[i];
+   }
+   ScatteringComponent& operator()(long i)
+   {
+      if (static_cast<unsigned long>(i) >= mvScattComp.size()) [[unlikely]]
+         ThrowBadIndex(i, true);
+      return mvScattComp[i];
+   }
    ScatteringComponentList& operator+=(const ScatteringComponentList& other);
    void AddComponent() { mvScattComp.emplace_back(); }
    void Print() const;
 
 private:
+   // The VarnexException of a bad index, after listing the components when it is too large.
+   [[noreturn]] void ThrowBadIndex(long i, bool writable) const;
+
    std::vector<ScatteringComponent> mvScattComp;
 };
 

@@ -100,6 +100,7 @@ void SpaceGroup::InitFromSymbol(const std::string& symbol)
       for (int j = 0; j < 3; ++j)
          mTranslationVectors(i, j) = mSgOps.mLatticeTranslation[i][j] / 12.0f;
 
+   FillFloatOperators();
    mAsymmetricUnit.SetSpaceGroup(*this);
 
    mUniqueAxis = 0;
@@ -127,39 +128,51 @@ int SpaceGroup::GetNbSymmetricPositions(bool noCenter, bool noTransl) const
    return mSgOps.mNbSeitzMatrix * nbTranslation * nbInversion;
 }
 
+void SpaceGroup::FillFloatOperators()
+{
+   const int nbSeitz = mSgOps.mNbSeitzMatrix;
+   mSeitzRotation.resize(9 * nbSeitz);
+   mSeitzTranslation.resize(3 * nbSeitz);
+   mProperTranslation.resize(3 * nbSeitz * mSgOps.mNbLatticeTranslation);
+   for (int s = 0; s < nbSeitz; ++s)
+   {
+      const SgSeitzMatrix& smx = mSgOps.mSeitzMatrix[s];
+      for (int k = 0; k < 9; ++k)
+         mSeitzRotation[9 * s + k] = static_cast<float>(smx.mR[k]);
+      for (int k = 0; k < 3; ++k)
+         mSeitzTranslation[3 * s + k] = smx.mT[k] / 12.0f;
+      for (int t = 0; t < mSgOps.mNbLatticeTranslation; ++t)
+         for (int k = 0; k < 3; ++k)
+            mProperTranslation[3 * (t * nbSeitz + s) + k] =
+                (smx.mT[k] + mSgOps.mLatticeTranslation[t][k]) / 12.0f;
+   }
+   for (int k = 0; k < 3; ++k)
+      mInversionTranslation[k] = mSgOps.mInversionTranslation[k] / 12.0f;
+}
+
 void SpaceGroup::FillSymmetricPositions(float* rows, float x, float y, float z, int nbTranslation,
                                         bool inverted) const
 {
    const int nbSeitz = mSgOps.mNbSeitzMatrix;
    const int nbProper = nbSeitz * nbTranslation;
+   const float* translation = mProperTranslation.data();
    float* row = rows;
    for (int t = 0; t < nbTranslation; ++t)
-   {
-      const auto& lt = mSgOps.mLatticeTranslation[t];
-      for (int s = 0; s < nbSeitz; ++s)
+      for (int s = 0; s < nbSeitz; ++s, row += 3, translation += 3)
       {
-         const SgSeitzMatrix& smx = mSgOps.mSeitzMatrix[s];
-         const auto& r = smx.mR;
-         row[0] = r[0] * x + r[1] * y + r[2] * z + (smx.mT[0] + lt[0]) / 12.0f;
-         row[1] = r[3] * x + r[4] * y + r[5] * z + (smx.mT[1] + lt[1]) / 12.0f;
-         row[2] = r[6] * x + r[7] * y + r[8] * z + (smx.mT[2] + lt[2]) / 12.0f;
-         row += 3;
+         const float* r = &mSeitzRotation[9 * s];
+         row[0] = r[0] * x + r[1] * y + r[2] * z + translation[0];
+         row[1] = r[3] * x + r[4] * y + r[5] * z + translation[1];
+         row[2] = r[6] * x + r[7] * y + r[8] * z + translation[2];
       }
-   }
    if (inverted)
-   {
-      const float ix = mSgOps.mInversionTranslation[0] / 12.0f;
-      const float iy = mSgOps.mInversionTranslation[1] / 12.0f;
-      const float iz = mSgOps.mInversionTranslation[2] / 12.0f;
-      for (int i = 0; i < nbProper; ++i)
+      for (int i = 0; i < nbProper; ++i, row += 3)
       {
          const float* proper = rows + 3 * i;
-         row[0] = ix - proper[0];
-         row[1] = iy - proper[1];
-         row[2] = iz - proper[2];
-         row += 3;
+         row[0] = mInversionTranslation[0] - proper[0];
+         row[1] = mInversionTranslation[1] - proper[1];
+         row[2] = mInversionTranslation[2] - proper[2];
       }
-   }
 }
 
 void SpaceGroup::GetSymmetricPositions(float x, float y, float z, CrystMatrix<float>& result) const

@@ -2,6 +2,7 @@
 #define VARNEX_CRYSTAL_SPACEGROUP_H
 
 #include <string>
+#include <vector>
 
 #include "core/CrystVector.h"
 #include "core/RefinableObjClock.h"
@@ -65,7 +66,16 @@ public:
    // The summary of the group, on standard output.
    void Print() const;
 
+   // Seitz matrix s in floats, for loops that place many positions: its rotation row by row
+   // (9 values) and its translation in fractions of the edges (3 values), the same numbers as
+   // the integer operator gives.
+   const float* GetSeitzRotation(int s) const { return &mSeitzRotation[9 * s]; }
+   const float* GetSeitzTranslation(int s) const { return &mSeitzTranslation[3 * s]; }
+
 private:
+   // The float operators above, and the translation of every proper position (lattice
+   // translation t plus that of Seitz matrix s, / 12, at 3 * (t * nbSeitz + s)).
+   void FillFloatOperators();
    // The rows of GetSymmetricPositions, unfolded: 3 * nbTranslation * Seitz matrices * (inverted
    // ? 2 : 1) floats.
    void FillSymmetricPositions(float* rows, float x, float y, float z, int nbTranslation,
@@ -80,6 +90,8 @@ private:
    RefinableObjClock mClock;
    int mUniqueAxis = 0;
    CrystMatrix<float> mTranslationVectors;
+   std::vector<float> mSeitzRotation, mSeitzTranslation, mProperTranslation;
+   float mInversionTranslation[3] = {0, 0, 0};
 };
 
 } // namespace Varnex

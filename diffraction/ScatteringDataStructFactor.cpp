@@ -276,7 +276,7 @@ void ScatteringData::CalcGeomStructFactor() const
    const long n = mNbRefl;
    const long nbUsed = mNbReflUsed;
    const long nbComp = list.GetNbComponent();
-   const long nbSym = sg.GetNbSymmetricPositions(true, true);
+   const int nbSym = sg.GetNbSymmetricPositions(true, true);
    const bool centric = sg.HasInversionCenter();
    // Relative to an inversion centre off the origin the images are centrosymmetric too.
    float cx = 0, cy = 0, cz = 0;
@@ -304,8 +304,7 @@ void ScatteringData::CalcGeomStructFactor() const
    std::vector<long>& next = mImageNext;
    next.assign(mImageStart.begin(), mImageStart.end() - 1);
    // The images are those of GetSymmetricPositions(x, y, z, true, true, false), computed from
-   // the operator set in place, so that a trial allocates nothing.
-   const SgOps& ops = sg.GetSgOps();
+   // the group's float operators in place, so that a trial allocates nothing.
    for (long c = 0; c < nbComp; ++c)
    {
       const long p = mComponentPower[c];
@@ -313,15 +312,15 @@ void ScatteringData::CalcGeomStructFactor() const
          continue;
       const ScatteringComponent& comp = list(c);
       const float w = comp.mOccupancy * comp.mDynPopCorr;
-      for (long r = 0; r < nbSym; ++r)
+      for (int r = 0; r < nbSym; ++r)
       {
-         const SgSeitzMatrix& smx = ops.mSeitzMatrix[r];
-         const std::array<int, 9>& m = smx.mR;
+         const float* m = sg.GetSeitzRotation(r);
+         const float* t = sg.GetSeitzTranslation(r);
          // Relative to an inversion centre off the origin, taken to [-1/2, 1/2]: the phase,
          // and its float rounding, stay small.
-         const float x = m[0] * comp.mX + m[1] * comp.mY + m[2] * comp.mZ + smx.mT[0] / 12.f - cx;
-         const float y = m[3] * comp.mX + m[4] * comp.mY + m[5] * comp.mZ + smx.mT[1] / 12.f - cy;
-         const float z = m[6] * comp.mX + m[7] * comp.mY + m[8] * comp.mZ + smx.mT[2] / 12.f - cz;
+         const float x = m[0] * comp.mX + m[1] * comp.mY + m[2] * comp.mZ + t[0] - cx;
+         const float y = m[3] * comp.mX + m[4] * comp.mY + m[5] * comp.mZ + t[1] - cy;
+         const float z = m[6] * comp.mX + m[7] * comp.mY + m[8] * comp.mZ + t[2] - cz;
          const long slot = next[p]++;
          mImageX[slot] = x - RoundToNearest(x);
          mImageY[slot] = y - RoundToNearest(y);

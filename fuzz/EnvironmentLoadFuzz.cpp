@@ -34,18 +34,6 @@ SaveResult SaveToNowhere(const std::string&)
    return SaveResult();
 }
 
-void DeleteEnvironment()
-{
-   while (gAllOptimizationObjs.GetNb() > 0)
-      delete &gAllOptimizationObjs.GetObject(gAllOptimizationObjs.GetNb() - 1);
-   while (gAllPowderPatterns.GetNb() > 0)
-      delete &gAllPowderPatterns.GetObject(gAllPowderPatterns.GetNb() - 1);
-   while (gAllDiffractionDataSingleCrystals.GetNb() > 0)
-      delete &gAllDiffractionDataSingleCrystals.GetObject(
-          gAllDiffractionDataSingleCrystals.GetNb() - 1);
-   while (gAllCrystals.GetNb() > 0)
-      delete &gAllCrystals.GetObject(gAllCrystals.GetNb() - 1);
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

@@ -129,4 +129,15 @@ XMLLoadResult XMLCrystFileLoadAll(const std::string& fileName)
    return XMLCrystStreamLoadAll(is);
 }
 
+void DeleteEnvironment()
+{
+   gAllOptimizationObjs.DeleteAll();
+   while (gTopRefinableObjs.GetNb() > 0)
+   {
+      RefinableObj* obj = &gTopRefinableObjs.GetObject(gTopRefinableObjs.GetNb() - 1);
+      gTopRefinableObjs.Unregister(*obj);
+      delete obj;
+   }
+}
+
 } // namespace Varnex

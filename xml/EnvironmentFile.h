@@ -40,6 +40,10 @@ XMLLoadResult XMLCrystStreamLoadAll(std::istream& is);
 // Writes the whole environment; the stream should use the classic locale.
 void XMLCrystStreamSaveAll(std::ostream& os);
 
+// Frees everything loaded or built: optimisers first, then the top-level objects from the
+// newest, so data sets go before the crystals they use.
+void DeleteEnvironment();
+
 } // namespace Varnex
 
 #endif

@@ -18,6 +18,7 @@
 #include "diffraction/PowderPatternDiffraction.h"
 #include "molecule/Molecule.h"
 #include "support/TestSupport.h"
+#include "xml/EnvironmentFile.h"
 
 using namespace Varnex;
 

@@ -8,6 +8,7 @@
 #include "app/TarkelMain.h"
 #include "support/ProgramRun.h"
 #include "support/TestSupport.h"
+#include "xml/EnvironmentFile.h"
 
 using namespace Varnex;
 

@@ -64,16 +64,7 @@ EnvironmentTest::~EnvironmentTest()
 
 void EnvironmentTest::DeleteEnvironment()
 {
-   // The optimisation objects first: they name the others.
-   while (gAllOptimizationObjs.GetNb() > 0)
-      delete &gAllOptimizationObjs.GetObject(gAllOptimizationObjs.GetNb() - 1);
-   while (gAllPowderPatterns.GetNb() > 0)
-      delete &gAllPowderPatterns.GetObject(gAllPowderPatterns.GetNb() - 1);
-   while (gAllDiffractionDataSingleCrystals.GetNb() > 0)
-      delete &gAllDiffractionDataSingleCrystals.GetObject(
-          gAllDiffractionDataSingleCrystals.GetNb() - 1);
-   while (gAllCrystals.GetNb() > 0)
-      delete &gAllCrystals.GetObject(gAllCrystals.GetNb() - 1);
+   Varnex::DeleteEnvironment();
 }
 
 void EnvironmentTest::MakeFixtureEnvironment()

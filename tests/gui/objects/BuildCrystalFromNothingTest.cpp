@@ -74,7 +74,7 @@ protected:
    }
    void TearDown() override
    {
-      DeleteEnvironment();
+      Varnex::DeleteEnvironment();
       mpFrame->Destroy();
       PumpEvents();
    }

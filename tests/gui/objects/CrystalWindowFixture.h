@@ -23,6 +23,7 @@
 #include "gui/WXScrolledPage.h"
 #include "gui/objects/WXCrystal.h"
 #include "optim/OptimizationObj.h"
+#include "xml/EnvironmentFile.h"
 
 namespace VarnexTest
 {
@@ -88,20 +89,6 @@ inline std::vector<std::string> ChildLabels(const Varnex::WXCrystObj& window)
    return labels;
 }
 
-// Deletes every top-level object, as a program that ends does.
-inline void DeleteEnvironment()
-{
-   using namespace Varnex;
-   while (gAllOptimizationObjs.GetNb() > 0)
-      delete &gAllOptimizationObjs.GetObject(gAllOptimizationObjs.GetNb() - 1);
-   while (gAllPowderPatterns.GetNb() > 0)
-      delete &gAllPowderPatterns.GetObject(gAllPowderPatterns.GetNb() - 1);
-   while (gAllDiffractionDataSingleCrystals.GetNb() > 0)
-      delete &gAllDiffractionDataSingleCrystals.GetObject(
-          gAllDiffractionDataSingleCrystals.GetNb() - 1);
-   while (gAllCrystals.GetNb() > 0)
-      delete &gAllCrystals.GetObject(gAllCrystals.GetNb() - 1);
-}
 
 // A crystal named "test" with its window in the test page.
 class CrystalWindowTest : public GuiTest
@@ -120,7 +107,7 @@ protected:
    }
    void TearDown() override
    {
-      DeleteEnvironment();
+      Varnex::DeleteEnvironment();
       GuiTest::TearDown();
    }
    // A power added through the model, its window made by the crystal's list.

@@ -165,7 +165,7 @@ TEST(CrystalWindowOfAFullCrystal, ShowsEveryListWhole)
       EXPECT_GT(first->GetPosition().y, 0);
       EXPECT_GE(window->GetSize().y, first->GetPosition().y + first->GetSize().y);
    }
-   DeleteEnvironment();
+   Varnex::DeleteEnvironment();
    frame->Destroy();
    PumpEvents();
 }
