@@ -108,8 +108,8 @@ namespace
 {
 void PrintSimulationUsage()
 {
-   std::cout << "usage: simulate_pattern [--seed N] [--peak COUNTS] [--points N] published.xml "
-                "example.xml"
+   std::cout << "usage: simulate_pattern [--seed N] [--peak COUNTS] [--points N] [--import FILE] "
+                "published.xml example.xml"
              << std::endl
              << "   simulates the observed data of the first powder pattern of published.xml from"
              << std::endl
@@ -117,7 +117,11 @@ void PrintSimulationUsage()
              << std::endl
              << "   20000, Poisson noise from seed N, default 1), saves it, and saves the same"
              << std::endl
-             << "   environment with every optimised parameter scattered as example.xml"
+             << "   environment with every optimised parameter scattered as example.xml;"
+             << std::endl
+             << "   with --import the observed data are measured ones, read from FILE (2theta,"
+             << std::endl
+             << "   intensity, sigma, no header) by the program's importer, not simulated"
              << std::endl;
 }
 
@@ -142,9 +146,20 @@ int SimulatePatternMain(int argc, const char* const* argv)
    std::setlocale(LC_NUMERIC, "C");
    double seed = 1, peak = 20000, points = 0;
    std::vector<std::string> files;
+   std::string measured;
    for (int i = 1; i < argc; ++i)
    {
       const std::string arg = argv[i];
+      if (arg == "--import")
+      {
+         if (i + 1 >= argc)
+         {
+            PrintSimulationUsage();
+            return 1;
+         }
+         measured = argv[++i];
+         continue;
+      }
       double* value = arg == "--seed"     ? &seed
                       : arg == "--peak"   ? &peak
                       : arg == "--points" ? &points
@@ -185,11 +200,18 @@ int SimulatePatternMain(int argc, const char* const* argv)
       if (points > 0)
          pattern.SetPowderPatternPar(pattern.GetTThetaMin(), pattern.GetTThetaStep(),
                                      static_cast<unsigned int>(points));
-      SimulatePowderPattern(pattern, static_cast<float>(peak));
+      if (measured.empty())
+         SimulatePowderPattern(pattern, static_cast<float>(peak));
+      else
+      {
+         pattern.ImportPowderPattern2ThetaObsSigma(measured, 0);
+         pattern.Prepare();
+         pattern.FitScaleFactorForRw();
+      }
       const float rwp = pattern.GetRw();
       const bool hasCost = gAllOptimizationObjs.GetNb() > 0;
       const float cost = hasCost ? gAllOptimizationObjs.GetObject(0).OverallCost() : 0.f;
-      std::cout << "Simulated " << pattern.GetNbPoint()
+      std::cout << (measured.empty() ? "Simulated " : "Imported ") << pattern.GetNbPoint()
                 << " points; the published structure has Rwp " << rwp;
       if (hasCost)
          std::cout << " and cost " << cost;

@@ -111,6 +111,8 @@ public:
    unsigned int GetNbPointUsed() const { return mNbPointUsed; }
    void SetMaxSinThetaOvLambda(float max) { mMaxSinThetaOvLambda = max; }
    float GetMaxSinThetaOvLambda() const { return mMaxSinThetaOvLambda; }
+   // The stored value itself, for the field that edits it.
+   float& MaxSinThetaOvLambda() { return mMaxSinThetaOvLambda; }
    // Passes the sin(theta)/lambda limit to the components and prepares them.
    void Prepare() override;
 

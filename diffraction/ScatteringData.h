@@ -90,6 +90,8 @@ public:
    // Upper limit of sin(theta)/lambda used for calculations (1/Angstrom).
    virtual void SetMaxSinThetaOvLambda(float max);
    float GetMaxSinThetaOvLambda() const { return mMaxSinThetaOvLambda; }
+   // The stored value itself, for the field that edits it.
+   float& MaxSinThetaOvLambda() { return mMaxSinThetaOvLambda; }
    // The number of leading (sorted) reflections not beyond the limit.
    long GetNbReflBelowMaxSinThetaOvLambda() const;
    const RefinableObjClock& GetClockNbReflBelowMaxSinThetaOvLambda() const

@@ -1,6 +1,7 @@
 #ifndef VARNEX_DIFFRACTION_TEXTUREMARCHDOLLASE_H
 #define VARNEX_DIFFRACTION_TEXTUREMARCHDOLLASE_H
 
+#include <array>
 #include <iosfwd>
 #include <string>
 
@@ -37,6 +38,8 @@ public:
 
    ModelWindow* WXCreate(ModelWindow* parent);
    ModelWindow* WXGet() const { return mpWXWindow; }
+   // The values its five parameters drive: fraction, March coefficient, h, k, l.
+   std::array<float*, 5> GetParValues() { return {&mFraction, &mMarchCoeff, &mH, &mK, &mL}; }
    // Forgets the panel without deleting it (the panel calls this when it is destroyed first).
    void WXDetach() { mpWXWindow = nullptr; }
 
@@ -68,6 +71,7 @@ public:
    // Writes the parameter list before and after adding the phase's five parameters.
    void AddPhase(float fraction, float marchCoeff, float h, float k, float l);
    long GetNbPhase() const { return mPhaseRegistry.GetNb(); }
+   ObjRegistry<TexturePhaseMarchDollase>& GetPhaseRegistry() { return mPhaseRegistry; }
    float GetFraction(long i) const;
    float GetMarchCoeff(long i) const;
    float GetAxisH(long i) const;

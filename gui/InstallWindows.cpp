@@ -13,12 +13,14 @@
 #include "gui/WXRegistry.h"
 #include "gui/WXScrolledPage.h"
 #include "gui/objects/WXAtom.h"
+#include "gui/objects/DiffractionWindows.h"
 #include "gui/objects/WXCrystal.h"
 #include "gui/objects/WXMolAtom.h"
 #include "gui/objects/WXMolRestraintRows.h"
 #include "gui/objects/WXMolecule.h"
 #include "gui/objects/WXScatteringPowerAtom.h"
 #include "gui/objects/WXScatteringPowerSphere.h"
+#include "gui/objects/WXTextureMarchDollase.h"
 #include "gui/objects/WXZScatterer.h"
 #include "molecule/Molecule.h"
 
@@ -32,11 +34,6 @@ template <class T> RegistryWindow* MakeRegistryWindow(ModelWindow* parent, ObjRe
    return new WXRegistry<T>(ToWxWindow(parent), &registry);
 }
 
-// The objects whose windows are not written yet get none: the model works without them.
-template <class... Args> ModelWindow* NoWindowYet(ModelWindow*, Args&...)
-{
-   return nullptr;
-}
 // The row of a part of an object, in its object's window.
 template <class Row, class Part> ModelWindow* MakePartRow(ModelWindow* parent, Part& part)
 {
@@ -59,6 +56,8 @@ ModelWindow* MakeObjectWindow(ModelWindow* modelParent, RefinableObj& obj)
       return new WXScatteringPowerAtom(parent, power);
    if (auto* sphere = dynamic_cast<ScatteringPowerSphere*>(&obj))
       return new WXScatteringPowerSphere(parent, sphere);
+   if (ModelWindow* window = MakeDiffractionWindow(parent, obj))
+      return window;
    return MakeGenericWindow(parent, obj);
 }
 } // namespace
@@ -95,7 +94,9 @@ void InstallWindowFactories()
    f.molBond = MakePartRow<WXMolBond, MolBond>;
    f.molBondAngle = MakePartRow<WXMolBondAngle, MolBondAngle>;
    f.molDihedralAngle = MakePartRow<WXMolDihedralAngle, MolDihedralAngle>;
-   f.texturePhase = NoWindowYet<TexturePhaseMarchDollase, TextureMarchDollase>;
+   f.texturePhase = [](ModelWindow* parent, TexturePhaseMarchDollase& phase,
+                       TextureMarchDollase& texture) -> ModelWindow*
+   { return new WXTexturePhaseMarchDollase(ToWxWindow(parent), &phase, &texture); };
    f.monteCarloObj = [](ModelWindow* parent, MonteCarloObj& obj) -> MonteCarloWindow*
    { return new WXMonteCarloObj(ToWxWindow(parent), &obj); };
 

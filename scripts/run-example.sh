@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the program, solves an example from a random start and prints
 # how close the solution came to the published structure. The example is the first argument,
-# PbSO4 or urea (PbSO4 when none is given); examples/README.md describes both.
+# PbSO4, urea or PbSO4-CuKa (PbSO4 when none is given); examples/README.md describes them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 example=${1:-PbSO4}
 case "$example" in
-  PbSO4 | urea) trials=1000000 ;;
+  PbSO4 | urea | PbSO4-CuKa) trials=1000000 ;;
   *)
-    echo "usage: $0 [PbSO4|urea]" >&2
+    echo "usage: $0 [PbSO4|urea|PbSO4-CuKa]" >&2
     exit 1
     ;;
 esac

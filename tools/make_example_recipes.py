@@ -32,9 +32,12 @@ def lines(depth, items):
     return ["  " * depth + item for item in items]
 
 
-def crystal_head(name, group, a, b, c):
+def crystal_head(name, group, a, b, c, refine_cell=False):
     out = lines(1, ['<Crystal Name="%s" SpaceGroup="%s">' % (name, group)])
-    out += lines(2, [par("a", a, lo=1, hi=100), par("b", b, lo=1, hi=100), par("c", c, lo=1, hi=100)])
+    # A cell being fitted stays within 0.03 A of where it starts.
+    out += lines(2, [par(n, v, refined=refine_cell, lo=v - 0.03 if refine_cell else 1,
+                         hi=v + 0.03 if refine_cell else 100)
+                     for n, v in (("a", a), ("b", b), ("c", c))])
     out += lines(2, [par(angle, 90.0, lo=28.64789, hi=171.88734)
                      for angle in ("alpha", "beta", "gamma")])
     for opt in (option("Constrain Lattice to SpaceGroup Symmetry", 0, "Yes (Default)"),
@@ -44,9 +47,9 @@ def crystal_head(name, group, a, b, c):
     return out
 
 
-def scattering_power(name, symbol, biso):
+def scattering_power(name, symbol, biso, refine=False):
     return lines(2, ['<ScatteringPowerAtom Name="%s" Symbol="%s">' % (name, symbol),
-                     "  " + par("Biso", biso, lo=0.1, hi=5),
+                     "  " + par("Biso", biso, refined=refine, lo=0.1, hi=5),
                      "  " + par("ML Error", 0.0),
                      '</ScatteringPowerAtom>'])
 
@@ -56,39 +59,53 @@ def anti_bump(pairs):
                      '</AntiBumpDistance>' % (p1, p2, p1 == p2, d) for p1, p2, d in pairs])
 
 
-def powder_pattern(name, crystal, background, profile):
-    """Cu K-alpha1 through a monochromator, 2theta from 10 degrees by 0.02 degrees."""
-    u, v, w, eta0 = profile
+# The wavelength of a tube with both lines is their centroid, K-alpha2 counting half:
+# 1.5406 + 0.0038 / 3.
+CU_TUBE_WAVELENGTH = 1.54184
+
+
+def powder_pattern(name, crystal, background, profile, tube=False, zero=0.0, refine=False,
+                   grid=(10, 0.02)):
+    """Cu K-alpha1 through a monochromator, or both lines of a Cu tube; 2theta from 10 degrees
+    by 0.02 degrees unless the grid says otherwise. refine frees the zero shift, the profile and
+    the background points (for a fit of those at the published structure)."""
+    u, v, w, eta0 = profile[:4]
+    eta1 = profile[4] if len(profile) > 4 else 0.0
     out = lines(1, ['<PowderPattern Name="%s">' % name])
-    out += lines(2, [par("2ThetaZero", 0.0, lo=-2.8647890, hi=2.8647890),
+    out += lines(2, [par("2ThetaZero", zero, refined=refine, lo=-0.3 if refine else -2.8647890,
+                         hi=0.3 if refine else 2.8647890),
                      par("2ThetaDisplacement", 0.0, lo=-2.8647890, hi=2.8647890),
                      par("2ThetaTransparency", 0.0, lo=-2.8647890, hi=2.8647890)])
     out += lines(2, [option("Use Integrated Profiles", 0, "Yes (recommended)")]) + [""]
-    out += lines(2, ['<Radiation>',
+    head = '<Radiation XRayTube="Cu" XRayTubeAlpha2Alpha1Ratio="0.5">' if tube else '<Radiation>'
+    spectrum = option("Spectrum", 1, "X-Ray Tube") if tube else option("Spectrum", 0,
+                                                                        "Monochromatic")
+    out += lines(2, [head,
                      "  " + option("Radiation", 1, "X-Ray"),
-                     "  " + option("Spectrum", 0, "Monochromatic"),
+                     "  " + spectrum,
                      '  <LinearPolarRate>0</LinearPolarRate>',
-                     "  " + par("Wavelength", 1.5406, lo=0.01, hi=20),
+                     "  " + par("Wavelength", CU_TUBE_WAVELENGTH if tube else 1.5406, lo=0.01,
+                                hi=20),
                      '</Radiation>',
                      '<MaxSinThetaOvLambda>10</MaxSinThetaOvLambda>'])
     out += [""]
     out += lines(2, ['<PowderPatternBackground Name="Background" Interpolation="Linear">',
                      '  <TThetaIntensityList>'])
-    out += lines(4, ["%g %g 0 " % point for point in background])
+    out += lines(4, ["%g %g %d " % (t, i, refine) for t, i in background])
     out += lines(2, ['  </TThetaIntensityList>', '</PowderPatternBackground>']) + [""]
     out += lines(2, ['<PowderPatternComponent Scale="1" Name="Background"/>']) + [""]
     out += lines(2, ['<PowderPatternCrystal Name="%s" Crystal="%s" IgnoreImagScattFact="1">'
                      % (crystal, crystal),
                      "  " + option("Profile Type", 2, "Pseudo-Voigt"),
-                     "  " + par("U", u, lo=-1, hi=1),
-                     "  " + par("V", v, lo=-1, hi=1),
-                     "  " + par("W", w, lo=0, hi=1),
-                     "  " + par("Eta0", eta0, lo=0, hi=1),
-                     "  " + par("Eta1", 0.0, lo=-1, hi=1),
+                     "  " + par("U", u, refined=refine, lo=-1, hi=1),
+                     "  " + par("V", v, refined=refine, lo=-1, hi=1),
+                     "  " + par("W", w, refined=refine, lo=0, hi=1),
+                     "  " + par("Eta0", eta0, refined=refine, lo=0, hi=1),
+                     "  " + par("Eta1", eta1, refined=refine, lo=-1, hi=1),
                      "  " + par("globalBiso", 0.0, lo=-1, hi=1),
                      '</PowderPatternCrystal>']) + [""]
     out += lines(2, ['<PowderPatternComponent Scale="1" Name="%s"/>' % crystal]) + [""]
-    out += lines(2, ['<IobsSigmaWeightList TThetaMin="10" TThetaStep="0.02">',
+    out += lines(2, ['<IobsSigmaWeightList TThetaMin="%g" TThetaStep="%g">' % grid,
                      '</IobsSigmaWeightList>'])
     out += lines(1, ['</PowderPattern>'])
     return out
@@ -119,23 +136,31 @@ BACKGROUND = [(5, 420), (20, 330), (35, 265), (50, 230), (70, 210), (95, 200)]
 PROFILE = (0.01, -0.003, 0.0065, 0.5)
 
 
-def anglesite():
-    atoms = [("Pb", "Pb", 0.1879, 0.25, 0.1670), ("S", "S", 0.0633, 0.25, 0.6842),
-             ("O1", "O", 0.9083, 0.25, 0.5953), ("O2", "O", 0.1939, 0.25, 0.5428),
-             ("O3", "O", 0.0810, 0.0269, 0.8086)]
-    out = crystal_head("PbSO4", "Pnma", 8.482, 5.398, 6.959)
-    out += scattering_power("Pb", "Pb", 1.4) + scattering_power("S", "S", 0.7)
-    out += scattering_power("O", "O", 1.3) + [""]
-    for label, power, x, y, z in atoms:
+ANGLESITE_ATOMS = [("Pb", "Pb", 0.1879, 0.25, 0.1670), ("S", "S", 0.0633, 0.25, 0.6842),
+                   ("O1", "O", 0.9083, 0.25, 0.5953), ("O2", "O", 0.1939, 0.25, 0.5428),
+                   ("O3", "O", 0.0810, 0.0269, 0.8086)]
+
+
+def anglesite_crystal(cell=(8.482, 5.398, 6.959), biso=(1.4, 0.7, 1.3), free_atoms=True,
+                      refine_cell=False):
+    out = crystal_head("PbSO4", "Pnma", *cell, refine_cell=refine_cell)
+    out += scattering_power("Pb", "Pb", biso[0], refine_cell)
+    out += scattering_power("S", "S", biso[1], refine_cell)
+    out += scattering_power("O", "O", biso[2], refine_cell) + [""]
+    for label, power, x, y, z in ANGLESITE_ATOMS:
         out += lines(2, ['<Atom Name="%s" ScattPow="%s">' % (label, power)])
-        out += lines(3, [par(n, v, refined=True, limited=False) for n, v in
+        out += lines(3, [par(n, v, refined=free_atoms, limited=False) for n, v in
                          (("x", x), ("y", y), ("z", z))])
         out += lines(3, [par("Occup", 1.0, lo=0.01, hi=1)])
         out += lines(2, ['</Atom>'])
     out += [""]
     out += anti_bump([("O", "O", 2.3), ("Pb", "O", 2.3), ("S", "O", 1.3), ("Pb", "S", 3.0),
                       ("S", "S", 3.4), ("Pb", "Pb", 3.8)])
-    out += lines(1, ['</Crystal>'])
+    return out + lines(1, ['</Crystal>'])
+
+
+def anglesite():
+    out = anglesite_crystal()
     out += powder_pattern("PbSO4 Cu Ka1", "PbSO4", BACKGROUND, PROFILE)
     out += optimizer("PbSO4 search", "PbSO4 Cu Ka1", "PbSO4")
     return environment(out)
@@ -202,8 +227,36 @@ def urea():
     return environment(out)
 
 
+# The measured pattern of PbSO4 (examples/PbSO4-CuKa.xys): what a fit of the cell, the zero
+# shift, the profile and the background at the published structure gave (see the README).
+MEASURED_CELL = (8.4810, 5.3981, 6.9599)
+MEASURED_BISO = (1.4, 0.7, 1.3)
+MEASURED_ZERO = -0.0429
+MEASURED_PROFILE = (0.0895, -0.0541, 0.0212, 0.504, 0.0)
+MEASURED_BACKGROUND = [(10, 93), (15, 115), (20, 132), (25, 114), (30, 110), (35, 122),
+                       (40, 135), (50, 147), (60, 152), (70, 152), (80, 151), (90, 152),
+                       (100, 158), (110, 174), (120, 195), (130, 220), (140, 241), (150, 253),
+                       (160, 262)]
+
+
+def anglesite_measured(fit=False):
+    """The measured Cu K-alpha pattern: both lines of the tube, the zero shift, profile and
+    background of a user's fit. With fit, the atoms stay at the published structure and the
+    cell, zero shift, profile and background are free instead."""
+    out = anglesite_crystal(MEASURED_CELL, MEASURED_BISO, free_atoms=not fit, refine_cell=fit)
+    out += powder_pattern("PbSO4 Cu Ka", "PbSO4", MEASURED_BACKGROUND, MEASURED_PROFILE,
+                          tube=True, zero=MEASURED_ZERO, refine=fit, grid=(10, 0.025))
+    out += optimizer("PbSO4 measured search", "PbSO4 Cu Ka", "PbSO4")
+    return environment(out)
+
+
 def main():
-    for name, text in (("PbSO4", anglesite()), ("urea", urea())):
+    import sys
+    if "--fit" in sys.argv:
+        sys.stdout.write(anglesite_measured(fit=True))
+        return
+    for name, text in (("PbSO4", anglesite()), ("urea", urea()),
+                       ("PbSO4-CuKa", anglesite_measured())):
         with open(os.path.join(EXAMPLES, name + "-published.xml"), "w") as f:
             f.write(text)
 

@@ -77,3 +77,16 @@ TEST(Examples, UreaIsSolvedFromARandomStart)
    EXPECT_LT(run.mSolved.mCost, 1.1f * run.mPublished.mCost) << run.mPublished.mCost;
    EXPECT_LT(run.mSolved.mRwp, 1.03f * run.mPublished.mRwp) << run.mPublished.mRwp;
 }
+
+// Anglesite from the measured Cu K-alpha pattern: every atom comes within 0.25 A of the
+// published structure of another sample (the solution fits this pattern better) and the cost
+// below the published structure's.
+TEST(Examples, AnglesiteIsSolvedFromTheMeasuredPattern)
+{
+   VarnexTest::TempDir dir;
+   const ExampleRun run = SolveExample("PbSO4-CuKa", 1000000);
+   EXPECT_GT(run.mStartComparison.mMaxDistance, 1.f);
+   EXPECT_LT(run.mSolvedComparison.mMaxDistance, 0.25f) << run.mSolvedComparison.mMaxLabel;
+   EXPECT_LT(run.mSolved.mCost, run.mPublished.mCost);
+   EXPECT_LT(run.mSolved.mRwp, run.mPublished.mRwp);
+}

@@ -1,0 +1,26 @@
+#ifndef VARNEX_GUI_OBJECTS_WXPOWDERPATTERNBACKGROUND_H
+#define VARNEX_GUI_OBJECTS_WXPOWDERPATTERNBACKGROUND_H
+
+#include "gui/WXRefinableObj.h"
+
+namespace Varnex
+{
+
+class PowderPatternBackground;
+
+// The window of an interpolated background, with the import of its points.
+class WXPowderPatternBackground : public WXRefinableObj
+{
+public:
+   WXPowderPatternBackground(wxWindow* parent, PowderPatternBackground* background);
+   static int GetImportId();
+
+private:
+   void OnImport(wxCommandEvent& event);
+
+   PowderPatternBackground* mpBackground;
+};
+
+} // namespace Varnex
+
+#endif

@@ -1,0 +1,38 @@
+#ifndef VARNEX_GUI_OBJECTS_WXPOWDERPATTERNDIFFRACTION_H
+#define VARNEX_GUI_OBJECTS_WXPOWDERPATTERNDIFFRACTION_H
+
+#include <string>
+
+#include "gui/WXRefinableObj.h"
+
+namespace Varnex
+{
+
+class PowderPatternDiffraction;
+class WXFieldChoice;
+
+// The window of a crystalline phase: its crystal, its profile (U, V, W, Eta0, Eta1), its
+// global temperature factor and its texture, with the listing of its structure factors.
+class WXPowderPatternDiffraction : public WXRefinableObj
+{
+public:
+   WXPowderPatternDiffraction(wxWindow* parent, PowderPatternDiffraction* phase);
+
+   void SyncFromModel() override;
+   void RefreshControls() override;
+   static int GetCrystalButtonId();
+   static int GetSaveFhklId();
+   WXFieldChoice* GetCrystalField() const { return mpCrystalField; }
+
+private:
+   void OnChooseCrystal(wxCommandEvent& event);
+   void OnSaveFhkl(wxCommandEvent& event);
+
+   PowderPatternDiffraction* mpPhase;
+   WXFieldChoice* mpCrystalField;
+   std::string mCrystalName; // guarded by GuiCacheMutex()
+};
+
+} // namespace Varnex
+
+#endif
