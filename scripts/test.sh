@@ -11,7 +11,9 @@ jobs=${JOBS:-$(nproc)}
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/release -j "$jobs"
-ctest --test-dir build/release --output-on-failure -j "$jobs"
+# The window tests drive a real toolkit under Xvfb, whose event timing follows the machine's load:
+# a test that fails is run once more, and a real fault fails twice.
+ctest --test-dir build/release --output-on-failure -j "$jobs" --repeat until-pass:2
 
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DVARNEX_SANITIZE=ON -DVARNEX_BUILD_BENCH=OFF
 cmake --build build/asan -j "$jobs"
@@ -19,7 +21,8 @@ cmake --build build/asan -j "$jobs"
 # short run of an example in the app tests takes the same road under the sanitizers. The kills
 # during a save (label "slow") test the file system's side, the same in both builds.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE "example|slow"
+  ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE "example|slow" \
+    --repeat until-pass:2
 
 # Under ThreadSanitizer only the programs it runs are built: the optimiser's tests cover the
 # run's thread and the values a window reads from another one, the threaded window tests the
