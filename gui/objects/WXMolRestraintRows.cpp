@@ -36,18 +36,18 @@ void WXMolRestraintRow::IdealValueField::CommitEdit()
    mpRow->CommitIdeal();
 }
 
-WXMolRestraintRow::WXMolRestraintRow(wxWindow* parent, MolRestraint* restraint, const RowSpec& spec)
-    : WXPartRow(parent), mpRestraint(restraint), mButtonIds(spec.buttonIds), mRefusal(spec.refusal),
+WXMolRestraintRow::WXMolRestraintRow(wxWindow* parent, MolRestraint* restraint, const RowLayout& layout)
+    : WXPartRow(parent), mpRestraint(restraint), mButtonIds(layout.buttonIds), mRefusal(layout.refusal),
       mpValueField(nullptr)
 {
-   for (std::size_t i = 0; i < spec.buttonLabels.size(); ++i)
+   for (std::size_t i = 0; i < layout.buttonLabels.size(); ++i)
    {
-      mAtomButtons.push_back(new WXFieldChoice(this, mButtonIds[i], spec.buttonLabels[i], 60));
+      mAtomButtons.push_back(new WXFieldChoice(this, mButtonIds[i], layout.buttonLabels[i], 60));
       AddToRow(mAtomButtons.back());
       Bind(wxEVT_BUTTON, &WXMolRestraintRow::OnChangeAtom, this, mButtonIds[i]);
    }
-   mpValueField = new IdealValueField(this, spec.valueLabel, &mIdealCopy);
-   mpValueField->SetDisplayFactor(spec.displayFactor);
+   mpValueField = new IdealValueField(this, layout.valueLabel, &mIdealCopy);
+   mpValueField->SetDisplayFactor(layout.displayFactor);
    AddToRow(mpValueField);
 }
 

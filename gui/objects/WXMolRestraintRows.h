@@ -35,7 +35,7 @@ public:
    WXFieldPar<float>* GetValueField() const { return mpValueField; }
 
 protected:
-   struct RowSpec
+   struct RowLayout
    {
       std::vector<std::string> buttonLabels;
       std::vector<int> buttonIds;
@@ -43,7 +43,7 @@ protected:
       float displayFactor;
       std::string refusal;
    };
-   WXMolRestraintRow(wxWindow* parent, MolRestraint* restraint, const RowSpec& spec);
+   WXMolRestraintRow(wxWindow* parent, MolRestraint* restraint, const RowLayout& layout);
 
    // The restraint's atoms and ideal value, by position; called with a live restraint.
    virtual MolAtom& AtomAt(std::size_t i) = 0;
