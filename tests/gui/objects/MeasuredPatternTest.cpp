@@ -175,7 +175,8 @@ TEST_F(MeasuredPattern, TheGraphFollowsARun)
    {
       PumpEvents();
       wxMilliSleep(10);
-      if (!shot && wxGetLocalTimeMillis() - start > 1500)
+      // A short run may end before 1.5 s: the first pattern handed over is shot then.
+      if (!shot && (wxGetLocalTimeMillis() - start > 1500 || graph->GetView().GetCalc() != before))
       {
          SaveScreenshot(graph->GetParent(), "powder-graph-during-run");
          shot = true;
