@@ -29,7 +29,7 @@ const int kIdRefineBox = kRefParIds[1].GetId();
 const int kIdLimitBox = kRefParIds[2].GetId();
 const int kIdSetLimits = kRefParIds[3].GetId();
 
-// A limit typed in a dialog; Cancel gives nothing.
+// A limit typed in a dialog; Cancel, or a value a float cannot hold, gives nothing.
 std::optional<float> AskLimit(wxWindow* parent, const std::string& message,
                               const std::string& caption, float initial)
 {
@@ -37,7 +37,7 @@ std::optional<float> AskLimit(wxWindow* parent, const std::string& message,
       GetDialogs().GetText(parent, message, caption, FormatFieldValue(double(initial)));
    if (!text)
       return std::nullopt;
-   return static_cast<float>(ParseLeadingDouble(*text));
+   return ReadFieldFloat(*text);
 }
 } // namespace
 
@@ -137,7 +137,14 @@ void WXFieldRefPar::CommitEdit()
 {
    if (mpPar == nullptr)
       return;
-   mpPar->SetDisplayValue(static_cast<float>(ParseLeadingDouble(ReadText(mpValueBox))));
+   const std::optional<float> value = ReadFieldFloat(ReadText(mpValueBox));
+   if (value)
+      mpPar->SetDisplayValue(*value);
+   else
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      mNeedsRefresh = true; // the refused text gives way to the model's value
+   }
    // A clamped or wrapped value is shown as the model holds it.
    SyncFromModel();
    RefreshControls();

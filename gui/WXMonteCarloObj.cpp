@@ -14,6 +14,7 @@
 
 #include "core/RefParType.h"
 #include "gui/Dialogs.h"
+#include "gui/NumberText.h"
 #include "gui/OptimizationRunner.h"
 #include "optim/MonteCarloObj.h"
 
@@ -173,7 +174,7 @@ void WXMonteCarloObj::OnMenuRunOptimization(wxCommandEvent&)
       const std::optional<std::string> goal = GetDialogs().GetText(
           this, "Enter desired cost for the optimization to stop", "Goal Cost", ".20");
       if (goal)
-         finalCost = static_cast<float>(std::strtod(goal->c_str(), nullptr));
+         finalCost = ReadFieldFloat(*goal).value_or(0.0f);
    }
    LockFields(true);
    if (!runner.Launch(*obj, mNbTrial, finalCost,

@@ -9,6 +9,7 @@
 #include <wx/menu.h>
 
 #include "gui/Dialogs.h"
+#include "gui/NumberText.h"
 #include "gui/WindowIds.h"
 #include "gui/canvas/GLBitmapFont.h"
 #include "gui/objects/WXCrystal.h"
@@ -49,13 +50,6 @@ wxGLAttributes PixelFormat()
    wxGLAttributes attributes;
    attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(16).EndList();
    return attributes;
-}
-
-std::string Format(const char* format, double value)
-{
-   char text[64];
-   std::snprintf(text, sizeof text, format, value);
-   return text;
 }
 } // namespace
 
@@ -361,7 +355,7 @@ void WXGLCrystalCanvas::UpdateStatusText()
    std::string text = centre;
    for (const auto& map : mMaps)
       text += ", map(" + map->GetName() + ")=" +
-              Format("%5.2f", double(map->GetValue(f[0], f[1], f[2]))) + "e";
+              FormatNumber("%5.2f", double(map->GetValue(f[0], f[1], f[2]))) + "e";
    mStatusText = text;
    if (mpParentFrame->GetStatusBar() != nullptr)
       mpParentFrame->SetStatusText(wxString::FromUTF8(text), 0);

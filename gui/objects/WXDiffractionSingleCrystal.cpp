@@ -197,12 +197,15 @@ void WXDiffractionSingleCrystal::Simulate()
        GetDialogs().GetText(this, "Theta Max", "Enter maximum Theta (degrees)", "50");
    if (!theta)
       return;
+   const std::optional<float> thetaMax = ReadFieldFloat(*theta);
+   if (!thetaMax)
+      return;
    const std::optional<int> method = GetDialogs().GetChoice(
        this, "Choose method", "Choose method for Reflection generation",
        {"all reflections (keep Friedel&Bijvoet mates)", "only unique reflections"});
    if (!method)
       return;
-   mpData->GenHKLFullSpace(static_cast<float>(ParseLeadingDouble(*theta) * kDegToRad),
+   mpData->GenHKLFullSpace(static_cast<float>(*thetaMax * kDegToRad),
                            *method == 1);
 }
 
@@ -240,9 +243,10 @@ void WXDiffractionSingleCrystal::SetRadiation(Command command)
    {
       const std::optional<std::string> lambda =
           GetDialogs().GetText(this, "new Wavelength)", "Enter new Wavelength (Angstroems)", "1");
-      if (!lambda)
+      const std::optional<float> wavelength = lambda ? ReadFieldFloat(*lambda) : std::nullopt;
+      if (!wavelength)
          return;
-      mpData->SetWavelength(static_cast<float>(ParseLeadingDouble(*lambda)));
+      mpData->SetWavelength(*wavelength);
    }
    else
    {

@@ -69,14 +69,14 @@ std::vector<float> ToVector(const CrystVector<float>& v)
    return std::vector<float>(v.GetData(), v.GetData() + v.GetNbElement());
 }
 
-// Asks for a number; nothing when the user cancels.
-std::optional<double> AskNumber(wxWindow* parent, const std::string& prompt,
+// Asks for a number; nothing when the user cancels or types what a float cannot hold.
+std::optional<float> AskNumber(wxWindow* parent, const std::string& prompt,
                                 const std::string& title, const std::string& initial)
 {
    const std::optional<std::string> text = GetDialogs().GetText(parent, prompt, title, initial);
    if (!text)
       return std::nullopt;
-   return ParseLeadingDouble(*text);
+   return ReadFieldFloat(*text);
 }
 } // namespace
 
@@ -320,11 +320,11 @@ void WXPowderPattern::SaveText()
 void WXPowderPattern::Simulate()
 {
    ValidatePendingInput();
-   const std::optional<double> min =
+   const std::optional<float> min =
        AskNumber(this, "2Theta Min", "Enter minimum 2Theta (degrees)", "0");
    if (!min)
       return;
-   const std::optional<double> max =
+   const std::optional<float> max =
        AskNumber(this, "2Theta Max", "Enter maximum 2Theta (degrees)", "100");
    if (!max)
       return;
@@ -400,11 +400,11 @@ void WXPowderPattern::ShowGraph()
 void WXPowderPattern::AddExcludedRegion()
 {
    ValidatePendingInput();
-   const std::optional<double> min =
+   const std::optional<float> min =
        AskNumber(this, "Min 2Theta", "Enter Min 2Theta to exclude (degrees):", "0");
    if (!min)
       return;
-   const std::optional<double> max =
+   const std::optional<float> max =
        AskNumber(this, "Max 2Theta", "Enter Max 2Theta to exclude (degrees):", "5");
    if (!max || *max < *min)
       return;
@@ -421,7 +421,7 @@ void WXPowderPattern::SetRadiation(Command command)
       mpPattern->SetRadiationType(1);
    else if (command == Command::Wavelength)
    {
-      const std::optional<double> lambda =
+      const std::optional<float> lambda =
           AskNumber(this, "new Wavelength)", "Enter new Wavelength (Angstroems)", "1");
       if (!lambda)
          return;

@@ -65,7 +65,10 @@ std::optional<Reference> AskReference(ObjRegistry<ZAtom>& rows, wxWindow* parent
    const std::optional<std::string> text = GetDialogs().GetText(parent, message, caption, initial);
    if (!text)
       return std::nullopt;
-   reference.value = static_cast<float>(ParseLeadingDouble(*text));
+   const std::optional<float> value = ReadFieldFloat(*text);
+   if (!value)
+      return std::nullopt;
+   reference.value = *value;
    return reference;
 }
 
@@ -173,7 +176,10 @@ void WXZScatterer::OnMenuSetLimits(wxCommandEvent& event)
       const std::optional<std::string> text = GetDialogs().GetText(this, message, c.caption, ".1");
       if (!text)
          return;
-      const float limit = static_cast<float>(ParseLeadingDouble(*text));
+      const std::optional<float> typed = ReadFieldFloat(*text);
+      if (!typed)
+         return;
+      const float limit = *typed;
       if (!(limit > 0))
       {
          GetDialogs().ShowMessage(this, "Limit must be > 0 !", "Whooops",
