@@ -192,11 +192,16 @@ void WXCrystMainFrame::OnSave(wxCommandEvent&)
 
 bool WXCrystMainFrame::LoadFile(const std::string& fileName)
 {
+   // A file that fails to load adds nothing: what it had read goes again, so that a half-read
+   // object never reaches the next Save.
+   const EnvironmentMark before = MarkEnvironment();
    const XMLLoadResult result = XMLCrystFileLoadAll(fileName);
-   if (!result.IsOk())
-      GetDialogs().ShowMessage(this, "Could not load " + fileName + ":\n" + result.GetMessage(),
-                               "Whooops", Dialogs::Icon::Error);
-   return result.IsOk();
+   if (result.IsOk())
+      return true;
+   DeleteEnvironmentAfter(before);
+   GetDialogs().ShowMessage(this, "Could not load " + fileName + ":\n" + result.GetMessage(),
+                            "Whooops", Dialogs::Icon::Error);
+   return false;
 }
 
 bool WXCrystMainFrame::SaveFile(const std::string& fileName)

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <wx/menu.h>
@@ -207,6 +208,62 @@ TEST_F(MainWindow, SaveCommitsTypedTextFirstAndSaveThenLoadRoundTrips)
    EXPECT_FLOAT_EQ(gAllCrystals.GetObject(0).GetPar("a")->GetValue(), 12.5f)
       << "the typed value was saved";
    EXPECT_EQ(NbShown(gAllCrystals.WXGet()), 1u);
+}
+
+// A file that fails half-way: a crystal read whole, then one with an unknown space group and a
+// parameter that is not a number.
+const char* const kDamagedEnvironment = R"(<Varnex>
+  <Crystal Name="Read whole" SpaceGroup="P -1">
+    <Par Refined="0" Limited="1" Min="1" Max="100" Name="a">4.27</Par>
+  </Crystal>
+  <Crystal Name="Damaged" SpaceGroup="Q 9 nonsense">
+    <Par Refined="0" Limited="1" Min="1" Max="100" Name="a">four</Par>
+  </Crystal>
+</Varnex>
+)";
+
+// The saved environment without its date.
+std::string SavedWithoutDate(const std::filesystem::path& file)
+{
+   std::string text = ReadFile(file);
+   const std::size_t date = text.find(" Date=\"");
+   if (date != std::string::npos)
+      text.erase(date, text.find('"', date + 7) + 1 - date);
+   return text;
+}
+
+TEST_F(MainWindow, FailedLoadLeavesTheEnvironmentAndTheNextSaveAsTheyWere)
+{
+   Open();
+   ASSERT_TRUE(XMLCrystFileLoadAll(kEnvironment).IsOk());
+   PumpEvents();
+   const long nbTop = gTopRefinableObjs.GetNb();
+   const long nbCrystals = gAllCrystals.GetNb();
+   const long nbRefinable = gAllRefinableObjs.GetNb();
+   const unsigned int nbShown = NbShown(gAllCrystals.WXGet());
+   ScriptedDialogsScope dialogs;
+   const std::filesystem::path before = mDir.path() / "before.xml";
+   dialogs->Answer(before.string());
+   Command(WXCrystMainFrame::kSave);
+
+   const std::filesystem::path damaged = mDir.path() / "damaged.xml";
+   std::ofstream(damaged) << kDamagedEnvironment;
+   dialogs->Answer(damaged.string());
+   {
+      CoutCapture out;
+      Command(WXCrystMainFrame::kLoad);
+   }
+   ASSERT_EQ(dialogs->GetShown().size(), 3u);
+   EXPECT_EQ(dialogs->GetShown()[2].message.rfind("Could not load " + damaged.string(), 0), 0u);
+   EXPECT_EQ(gTopRefinableObjs.GetNb(), nbTop);
+   EXPECT_EQ(gAllCrystals.GetNb(), nbCrystals);
+   EXPECT_EQ(gAllRefinableObjs.GetNb(), nbRefinable) << "the half-read parts went too";
+   EXPECT_EQ(NbShown(gAllCrystals.WXGet()), nbShown) << "and their windows";
+
+   const std::filesystem::path after = mDir.path() / "after.xml";
+   dialogs->Answer(after.string());
+   Command(WXCrystMainFrame::kSave);
+   EXPECT_EQ(SavedWithoutDate(after), SavedWithoutDate(before));
 }
 
 TEST_F(MainWindow, ModelMessagesGoToTheStatusBarFromAnyThread)
