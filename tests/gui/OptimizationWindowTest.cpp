@@ -160,6 +160,39 @@ TEST_F(OptimizationWindowTest, NewWindowShowsTheDefaultsAndAddAppendsTheObjectLi
    EXPECT_GT(CountColour(image, wxColour(255, 0, 0), 60), 20) << "the red optimiser label";
 }
 
+// Names link the objects of a saved file (a pattern names its crystal, an optimiser what it
+// moves): an emptied name field is refused and shows the name again.
+TEST_F(OptimizationWindowTest, EmptyNameIsRefusedAndTheOldOneKept)
+{
+   auto* crystalWindow = dynamic_cast<WXCrystObj*>(mpCrystal->WXCreate(mpPage));
+   ASSERT_NE(crystalWindow, nullptr);
+   mpPage->AddWindow(crystalWindow);
+   PumpEvents();
+   struct Case
+   {
+      WXCrystObj* window;
+      std::function<std::string()> name;
+   };
+   const Case cases[] = {{crystalWindow, [&] { return mpCrystal->GetName(); }},
+                         {mpWindow, [&] { return mpOptimizer->GetName(); }}};
+   for (const Case& c : cases)
+   {
+      const std::string before = c.name();
+      wxTextCtrl* control = TextControlOf(c.window->GetNameField());
+      ScriptedDialogsScope dialogs;
+      TypeInto(control, "");
+      PressEnter(control);
+      EXPECT_EQ(c.name(), before);
+      EXPECT_EQ(TextOf(control), before) << "the field shows the name again";
+      ASSERT_EQ(dialogs->GetShown().size(), 1u) << before;
+      EXPECT_EQ(dialogs->GetShown()[0].caption, "Whooops");
+      EXPECT_NE(dialogs->GetShown()[0].message.find("may not be empty"), std::string::npos);
+      TypeInto(control, "renamed " + before);
+      PressEnter(control);
+      EXPECT_EQ(c.name(), "renamed " + before) << "a name that is not empty still goes through";
+   }
+}
+
 // A whole run from the window: the worker's lines on standard output, the count down to 0, and
 // the stop file holding the environment as the run left it.
 TEST_F(OptimizationRunTest, RunCountsDownAndWritesTheStopFile)
