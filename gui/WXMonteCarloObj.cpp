@@ -155,6 +155,16 @@ void WXMonteCarloObj::OnMenuRunOptimization(wxCommandEvent&)
    MonteCarloObj* obj = mpMonteCarloObj;
    if (obj == nullptr)
       return;
+   // An empty search would run its whole count of trials on nothing, printing each one.
+   if (obj->GetObjRegistry().GetNb() == 0)
+   {
+      GetDialogs().ShowMessage(this,
+                               "\"" + obj->GetName() +
+                                  "\" has nothing to optimize: add an object to it first "
+                                  "(Optimized Objects > Add object to optimize).",
+                               "Nothing to optimize", Dialogs::Icon::Exclamation);
+      return;
+   }
    OptimizationRunner& runner = GetOptimizationRunner();
    if (obj->IsOptimizing() || !runner.Claim())
    {
