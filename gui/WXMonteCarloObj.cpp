@@ -13,6 +13,7 @@
 #include <wx/thread.h>
 
 #include "core/RefParType.h"
+#include "core/RefinableObj.h"
 #include "gui/Dialogs.h"
 #include "gui/NumberText.h"
 #include "gui/OptimizationRunner.h"
@@ -213,6 +214,11 @@ void WXMonteCarloObj::OnRunEnded(long nbTrialLeft)
    }
    LockFields(false);
    SyncFromModel();
+   // The worker's last refresh came while the objects were still being refined (a pattern may
+   // then compute on integrated profiles): every window now shows the model as the stop file
+   // holds it, the objects the run only used included.
+   for (long i = 0; i < gTopRefinableObjs.GetNb(); ++i)
+      gTopRefinableObjs.GetObject(i).UpdateDisplay();
 }
 
 } // namespace Varnex
