@@ -207,7 +207,11 @@ void WXPowderPattern::SyncFromModel()
          mGraphTitle = mpPattern->GetName();
       }
       const std::lock_guard<std::mutex> lock(mGraphMutex);
-      if (mpGraph != nullptr)
+      // A pattern without points has nothing to compute (its phases have no reflections).
+      if (mpGraph != nullptr && n == 0)
+         mpGraph->SetGraphData({}, {}, mpPattern->GetTThetaMin(), mpPattern->GetTThetaStep(), {},
+                               mpPattern->GetClockPowderPatternPar(), mpPattern->IsBeingRefined());
+      else if (mpGraph != nullptr)
       {
          std::vector<float> sigma = ToVector(mpPattern->GetPowderPatternVariance());
          for (float& s : sigma)

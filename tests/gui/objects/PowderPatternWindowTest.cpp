@@ -292,3 +292,29 @@ TEST_F(PowderPatternWindow, EveryImporterFromTheMenuAndARefusedFileChangesNothin
    Run(Command::ImportFullprof);
    EXPECT_EQ(mPattern.GetNbPoint(), nb);
 }
+
+// A graph open on a pattern that has no points yet: a component added computes nothing, so no
+// error is raised and no emergency file written.
+TEST_F(PowderPatternWindow, ComponentsAddWithAGraphOpenOnAPatternWithoutPoints)
+{
+   TempDir dir;
+   Crystal crystal(8.48f, 5.40f, 6.96f, "Pnma");
+   crystal.SetName("PbSO4");
+   Run(Command::ShowGraph);
+   ASSERT_NE(mpWindow->GetGraph(), nullptr);
+   const std::string phase = std::to_string(gAllCrystals.Find(crystal));
+   for (Command c : {Command::AddPhase, Command::AddBackground})
+   {
+      const size_t nbShown = mDialogs->GetShown().size();
+      if (c == Command::AddPhase)
+         mDialogs->Answer(phase);
+      CoutCapture out;
+      Run(c);
+      PumpEvents();
+      EXPECT_EQ(out.str().find("holds no reflections"), std::string::npos) << out.str();
+      EXPECT_EQ(mDialogs->GetShown().size(), nbShown + (c == Command::AddPhase ? 1 : 0))
+         << "no error message";
+   }
+   EXPECT_EQ(mPattern.GetNbPowderPatternComponent(), 2);
+   EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "no emergency file";
+}
