@@ -207,6 +207,8 @@ void WXDiffractionSingleCrystal::Simulate()
       return;
    mpData->GenHKLFullSpace(static_cast<float>(*thetaMax * kDegToRad),
                            *method == 1);
+   // The figures follow the new reflection list now.
+   SyncFromModel();
 }
 
 void WXDiffractionSingleCrystal::Import(bool withSigma)
@@ -230,6 +232,7 @@ void WXDiffractionSingleCrystal::Import(bool withSigma)
       mpData->ImportHklIobsSigma(*file, n, 0);
    else
       mpData->ImportHklIobs(*file, n, 0);
+   SyncFromModel();
 }
 
 void WXDiffractionSingleCrystal::SetRadiation(Command command)

@@ -350,6 +350,8 @@ void WXPowderPattern::Simulate()
    CrystVector<float> obs(n);
    obs = 1.f;
    mpPattern->SetPowderPatternObs(obs);
+   // The graph and the figures show the new pattern now.
+   SyncFromModel();
 }
 
 void WXPowderPattern::AddComponent(bool crystalline)
