@@ -6,7 +6,6 @@
 #include "gui/Dialogs.h"
 #include "gui/NumberText.h"
 #include "gui/canvas/WXGLCrystalCanvas.h"
-#include "gui/objects/WXCrystal.h"
 #include "gui/view3d/UnitCellMapImport.h"
 
 namespace Varnex

@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 #include <wx/thread.h>
 
+#include "core/Angles.h"
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringComponent.h"
 #include "diffraction/DiffractionDataSingleCrystal.h"
@@ -26,7 +27,6 @@ using Command = WXDiffractionSingleCrystal::Command;
 constexpr int kNbCommand = static_cast<int>(Command::CrystalButton) + 1;
 const std::array<WindowIdCounter, kNbCommand> kIds{};
 const WindowIdCounter kIdMenuRadiation;
-constexpr double kDegToRad = 0.017453292519943295;
 const char* const kTubes[] = {"Ag", "Mo", "Cu", "Fe", "Cr"};
 
 int IdOf(Command c)

@@ -7,6 +7,7 @@
 
 #include <wx/app.h>
 
+#include "core/Angles.h"
 #include "core/RefParType.h"
 #include "core/SaveAll.h"
 #include "core/VarnexException.h"
@@ -24,8 +25,6 @@ namespace Varnex
 
 namespace
 {
-constexpr float kRadiansPerDegree = 0.017453292519943295f;
-
 bool HasRowNamed(const ObjRegistry<ZAtom>& rows, const std::string& name)
 {
    for (long i = 0; i < rows.GetNb(); ++i)
@@ -84,9 +83,9 @@ const LimitCommand kLimitCommands[] = {
     {WXZScatterer::Command::LimitBondLengths, "Set limits (relative) for bondlengths",
      "Enter maximum shift in Angstroems", 1.f, &gParTypeBondLength},
     {WXZScatterer::Command::LimitBondAngles, "Set limits (relative) for bond angles",
-     "Enter maximum shift in Degrees", kRadiansPerDegree, &gParTypeBondAngle},
+     "Enter maximum shift in Degrees", kDegToRadF, &gParTypeBondAngle},
     {WXZScatterer::Command::LimitDihedralAngles, "Set limits (relative) for dihedral angles",
-     "Enter maximum shift in Degrees", kRadiansPerDegree, &gParTypeDihedralAngle}};
+     "Enter maximum shift in Degrees", kDegToRadF, &gParTypeDihedralAngle}};
 
 // Replaces the Z-matrix scatterer by the molecule made from it, if the crystal and the
 // scatterer are both still there.
@@ -156,8 +155,8 @@ void WXZScatterer::OnMenuAddZAtom(wxCommandEvent&)
       return;
    }
    mpZScatterer->AddAtom(NewRowName(*mpZScatterer, power->GetName()), power, bond.row, bond.value,
-                         angle.row, angle.value * kRadiansPerDegree, dihedral.row,
-                         dihedral.value * kRadiansPerDegree, 1.f);
+                         angle.row, angle.value * kDegToRadF, dihedral.row,
+                         dihedral.value * kDegToRadF, 1.f);
    SyncFromModel();
 }
 
