@@ -15,6 +15,7 @@
 #include "gui/Dialogs.h"
 #include "gui/WXCrystObj.h"
 #include "gui/NumberText.h"
+#include "gui/Tooltips.h"
 #include "gui/WindowIds.h"
 
 namespace Varnex
@@ -62,7 +63,7 @@ WXFieldRefPar::WXFieldRefPar(wxWindow* parent, const std::string& label, Refinab
    {
       mpPopupMenu = new wxMenu("Refinable Parameter");
       mpPopupMenu->Append(kIdSetLimits, "Set Limits", "");
-      SetToolTip("right-click label to change limits");
+      SetWindowTooltip(this, "right-click label to change limits");
       Bind(wxEVT_RIGHT_DOWN, &WXFieldRefPar::OnPopupMenu, this);
       mpLabel->Bind(wxEVT_RIGHT_DOWN, &WXFieldRefPar::OnPopupMenu, this);
       Bind(wxEVT_MENU, &WXFieldRefPar::OnSetLimits, this, kIdSetLimits);

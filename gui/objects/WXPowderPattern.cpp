@@ -16,6 +16,7 @@
 #include "gui/ChooseObject.h"
 #include "gui/Dialogs.h"
 #include "gui/NumberText.h"
+#include "gui/ProgramIcon.h"
 #include "gui/WXFieldRefPar.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
@@ -393,6 +394,7 @@ void WXPowderPattern::ShowGraph()
    PrepareIfUsable();
    auto* frame =
        new wxFrame(this, wxID_ANY, mpPattern->GetName(), wxDefaultPosition, wxSize(500, 300));
+   SetProgramIcon(frame);
    auto* graph = new WXPowderPatternGraph(frame, this);
    {
       const std::lock_guard<std::mutex> lock(mGraphMutex);

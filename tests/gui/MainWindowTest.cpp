@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include <wx/iconbndl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
@@ -22,7 +23,10 @@
 #include "gui/WXFieldRefPar.h"
 #include "gui/WXRefinableObj.h"
 #include "gui/WXRegistry.h"
+#include "gui/Tooltips.h"
 #include "gui/WXTextFields.h"
+#include "gui/objects/WXCrystal.h"
+#include "gui/objects/WXPowderPattern.h"
 #include "gui/WindowIds.h"
 #include "gui/program/InteractiveStart.h"
 #include "gui/program/WXCrystMainFrame.h"
@@ -300,15 +304,72 @@ TEST_F(MainWindow, ExceptionLeavingACommandIsShownAndTheProgramGoesOn)
 TEST_F(MainWindow, ToggleTooltipTwiceLeavesThemOnAndAboutNamesTheVersion)
 {
    Open();
+   Command(WXCrystMainFrame::kNewCrystal);
+   // The toolkit's own switch does nothing under GTK 3: the windows themselves lose their tips.
+   const auto tipOf = [](long crystal) {
+      auto* field = As<WXFieldRefPar>(gAllCrystals.GetObject(crystal).GetPar("a")->WXGet());
+      const wxToolTip* tip = field != nullptr ? field->GetToolTip() : nullptr;
+      return tip != nullptr ? tip->GetTip().utf8_string() : std::string("none");
+   };
+   const std::string tip = "right-click label to change limits";
+   EXPECT_EQ(tipOf(0), tip);
    Command(WXCrystMainFrame::kToggleTooltips);
    EXPECT_FALSE(AreTooltipsEnabled());
+   EXPECT_EQ(tipOf(0), "none");
+   Command(WXCrystMainFrame::kNewCrystal);
+   EXPECT_EQ(tipOf(1), "none") << "a window made while tooltips are off";
    Command(WXCrystMainFrame::kToggleTooltips);
    EXPECT_TRUE(AreTooltipsEnabled());
+   EXPECT_EQ(tipOf(0), tip);
+   EXPECT_EQ(tipOf(1), tip);
    ScriptedDialogsScope dialogs;
    Command(WXCrystMainFrame::kAbout);
    ASSERT_EQ(dialogs->GetShown().size(), 1u);
    EXPECT_EQ(dialogs->GetShown()[0].caption, "About Tarkel");
    EXPECT_NE(dialogs->GetShown()[0].message.find("1.5"), std::string::npos);
+}
+
+// The program's own icon, read back through the toolkit, on the main window and on the frames
+// the object windows open (a 3-D view, a powder graph).
+TEST_F(MainWindow, EveryFrameCarriesTheProgramIcon)
+{
+   Open();
+   Command(WXCrystMainFrame::kNewCrystal);
+   Command(WXCrystMainFrame::kNewPowderPattern);
+   As<WXCrystal>(gAllCrystals.GetObject(0).WXGet())->Open3DView();
+   SendMenuCommand(As<wxWindow>(gAllPowderPatterns.GetObject(0).WXGet()),
+                   WXPowderPattern::GetId(WXPowderPattern::Command::ShowGraph));
+   PumpEvents();
+   int nbFrames = 0;
+   for (wxWindow* window : wxTopLevelWindows)
+   {
+      auto* frame = dynamic_cast<wxTopLevelWindow*>(window);
+      ASSERT_NE(frame, nullptr);
+      ++nbFrames;
+      const wxIconBundle icons = frame->GetIcons();
+      EXPECT_EQ(icons.GetIconCount(), 3u) << frame->GetTitle();
+      for (const int size : {16, 32, 48})
+         EXPECT_EQ(icons.GetIcon(size, wxIconBundle::FALLBACK_NONE).GetWidth(), size)
+            << frame->GetTitle();
+   }
+   EXPECT_EQ(nbFrames, 3);
+
+   wxBitmap bitmap;
+   bitmap.CopyFromIcon(mpFrame->GetIcons().GetIcon(48, wxIconBundle::FALLBACK_NONE));
+   wxImage icon = bitmap.ConvertToImage();
+   SaveImage(icon.Scale(192, 192, wxIMAGE_QUALITY_NEAREST), "program-icon");
+   wxBitmap small;
+   small.CopyFromIcon(mpFrame->GetIcons().GetIcon(16, wxIconBundle::FALLBACK_NONE));
+   SaveImage(small.ConvertToImage().Scale(64, 64, wxIMAGE_QUALITY_NEAREST), "program-icon-16");
+   // Features: the dark blue tile, the three atoms, the white cell, see-through corners.
+   EXPECT_GT(CountColour(icon, wxColour(20, 40, 110), 10), 48 * 48 / 4) << "the tile";
+   for (const wxColour& atom :
+        {wxColour(230, 60, 40), wxColour(250, 200, 40), wxColour(60, 160, 250)})
+      EXPECT_GT(CountColour(icon, atom, 10), 10) << atom.GetAsString().utf8_string();
+   EXPECT_GT(CountColour(icon, wxColour(200, 210, 230), 10), 40) << "the cell";
+   ASSERT_TRUE(icon.HasMask() || icon.HasAlpha());
+   EXPECT_TRUE(icon.HasAlpha() ? icon.GetAlpha(0, 0) == 0 : icon.IsTransparent(0, 0))
+      << "a rounded corner";
 }
 
 TEST_F(MainWindow, ExitClosesTheWindow)
