@@ -1,7 +1,6 @@
 #include "gui/objects/WXPowderPatternGraph.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
@@ -13,6 +12,7 @@
 
 #include "core/Angles.h"
 #include "diffraction/PowderPattern.h"
+#include "gui/NumberText.h"
 #include "gui/WindowIds.h"
 #include "gui/objects/WXPowderPattern.h"
 
@@ -26,9 +26,7 @@ const WindowIdCounter kIdRedraw;
 
 std::string FormatTick(float v)
 {
-   char text[32];
-   std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
-   return text;
+   return FormatNumber("%g", static_cast<double>(v));
 }
 
 void DrawErrorBars(wxDC& dc, const PowderGraphView& view, int width, int height)
@@ -233,9 +231,9 @@ void WXPowderPatternGraph::ShowStatus(float ttheta, float intensity)
       const std::vector<float>& tt = mView.GetTTheta();
       pixel = static_cast<long>(std::lower_bound(tt.begin(), tt.end(), ttheta) - tt.begin());
    }
-   char text[128];
-   std::snprintf(text, sizeof text, "2Theta=%6.2f    ,I=%12.2f.   pixel=#%ld",
-                 static_cast<double>(ttheta), static_cast<double>(intensity), pixel);
+   const std::string text = "2Theta=" + FormatNumber("%6.2f", static_cast<double>(ttheta)) +
+                            "    ,I=" + FormatNumber("%12.2f", static_cast<double>(intensity)) +
+                            ".   pixel=#" + FormatFieldValue(pixel);
    bar->SetStatusText(text, 0);
 }
 
