@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
+#include <ostream>
 
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -15,6 +15,7 @@
 #include "gui/ChooseObject.h"
 #include "gui/Dialogs.h"
 #include "gui/NumberText.h"
+#include "gui/SaveTextFile.h"
 #include "gui/WXFieldRefPar.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
@@ -312,9 +313,7 @@ void WXPowderPattern::SaveText()
    const std::optional<std::string> file = GetDialogs().GetSaveFile(this, "Choose a file", "*.txt");
    if (!file)
       return;
-   std::ofstream os(*file);
-   if (os)
-      mpPattern->PrintObsCalc(os);
+   SaveTextFile(this, *file, [this](std::ostream& os) { mpPattern->PrintObsCalc(os); });
 }
 
 void WXPowderPattern::Simulate()

@@ -15,6 +15,7 @@
 #include "gui/ChooseObject.h"
 #include "gui/Dialogs.h"
 #include "gui/NumberText.h"
+#include "gui/SaveTextFile.h"
 #include "gui/objects/WXZScatterer.h"
 #include "molecule/Molecule.h"
 #include "molecule/ZScattererToMolecule.h"
@@ -219,12 +220,8 @@ void WXZScatterer::OnMenuExportZMatrix(wxCommandEvent&)
    const std::optional<std::string> path = GetDialogs().GetSaveFile(this, "Choose a file", "*.fhz");
    if (!path)
       return;
-   std::ofstream os(*path);
-   if (!os)
-      throw VarnexException("WXZScatterer::OnMenuExportZMatrix() : Error opening file for output:" +
-                            *path);
-   os.imbue(std::locale::classic());
-   mpZScatterer->ExportFenskeHallZMatrix(os);
+   SaveTextFile(this, *path,
+                [this](std::ostream& os) { mpZScatterer->ExportFenskeHallZMatrix(os); });
 }
 
 void WXZScatterer::OnMenuConvertToMolecule(wxCommandEvent&)
