@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -125,4 +128,21 @@ TEST_F(TextSavesTest, AFullDiskKeepsTheOldFileAndSaysWhy)
       EXPECT_NE(ReadFile("small/out.txt"), old);
       std::ofstream("small/out.txt") << old;
    }
+}
+
+// A FIFO that no program reads: the window's save gives up after its wait and says why.
+TEST_F(TextSavesTest, AFifoNobodyReadsIsGivenUpAndShown)
+{
+   const TempDir dir;
+   ASSERT_EQ(0, ::mkfifo("unread.cif", 0600));
+   ScriptedDialogsScope d;
+   d->Answer("unread.cif");
+   const auto start = std::chrono::steady_clock::now();
+   SendMenuCommand(WindowOf<wxWindow>(*mpCrystal),
+                   WXCrystal::GetCommandId(WXCrystal::Command::SaveCIF));
+   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+   ASSERT_EQ(d->GetShown().size(), 2u);
+   EXPECT_EQ(d->GetShown()[1].message,
+             "could not write \"unread.cif\": no program opened the FIFO for reading within 5 s; "
+             "any earlier file of that name is kept");
 }
