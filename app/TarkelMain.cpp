@@ -20,6 +20,8 @@ namespace
 {
 bool LoadInputFile(const std::string& fileName)
 {
+   // Before any run or edit: everything loaded is still in its files.
+   const NothingToLoseScope nothingToLose;
    const XMLLoadResult result = XMLCrystFileLoadAll(fileName);
    if (!result.IsOk())
       std::cout << "Tarkel: could not load \"" << fileName << "\": " << result.GetMessage()

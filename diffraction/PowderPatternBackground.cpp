@@ -80,7 +80,8 @@ void PowderPatternBackground::ImportUserBackground(const std::string& fileName)
    if (!file)
       throw VarnexException(
           "PowderPatternBackground::ImportUserBackground() : Error opening file for input:" +
-          fileName);
+              fileName,
+          InputRefused{});
    std::vector<float> ttheta, intensity;
    float t, y;
    while (file >> t >> y)

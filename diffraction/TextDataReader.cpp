@@ -56,7 +56,7 @@ TextDataReader::TextDataReader(const std::string& fileName, std::string context,
     : mStream(fileName), mFileName(fileName), mContext(std::move(context))
 {
    if (!mStream)
-      throw VarnexException(openErrorMessage + fileName);
+      throw VarnexException(openErrorMessage + fileName, InputRefused{});
 }
 
 bool TextDataReader::ReadLine(std::string& line)
@@ -188,8 +188,9 @@ void TextDataReader::Fail(const std::string& what) const
 
 void TextDataReader::FailAtLine(long lineNumber, const std::string& what) const
 {
-   throw VarnexException(mContext + " : " + mFileName + ", line " + std::to_string(lineNumber) +
-                         ": " + what);
+   throw VarnexException(
+       mContext + " : " + mFileName + ", line " + std::to_string(lineNumber) + ": " + what,
+       InputRefused{});
 }
 
 } // namespace Varnex

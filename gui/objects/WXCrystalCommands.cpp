@@ -266,7 +266,8 @@ void WXCrystal::OnMenuImportFenskeHallZMatrix(wxCommandEvent&)
    std::ifstream is(*path);
    if (!is)
       throw VarnexException(
-          "WXCrystal::OnMenuImportFenskeHallZMatrix() : Error opening file for input:" + *path);
+          "WXCrystal::OnMenuImportFenskeHallZMatrix() : Error opening file for input:" + *path,
+          InputRefused{});
    is.imbue(std::locale::classic());
    ZScatterer zMatrix(FileNameOf(*path), *mpCrystal, 0, 0, 0, 0, 0, 0);
    zMatrix.ImportFenskeHallZMatrix(is);

@@ -207,7 +207,8 @@ void WXZScatterer::OnMenuImportZMatrix(wxCommandEvent&)
    std::ifstream is(*path);
    if (!is)
       throw VarnexException("WXZScatterer::OnMenuImportZMatrix() : Error opening file for input:" +
-                            *path);
+                                *path,
+                            InputRefused{});
    is.imbue(std::locale::classic());
    mpZScatterer->ImportFenskeHallZMatrix(is);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 #include <sys/wait.h>
 
 #include "support/TestSupport.h"
@@ -160,6 +161,26 @@ TEST(TarkelProgram, FailedLoadsNeverOverwriteTheOutput)
       EXPECT_TRUE(Contains(o.output, std::string("Tarkel: could not load \"") + input)) << o.output;
       EXPECT_EQ("previous result", VarnexTest::ReadFile("out.xml")) << input;
    }
+}
+
+// A refused input changed nothing the user made: the refusal is said, and no emergency file
+// lands in the working folder.
+TEST(TarkelProgram, ARefusedInputDropsNoEmergencyFile)
+{
+   VarnexTest::TempDir dir;
+   std::ofstream("missing-crystal.xml")
+       << "<Varnex Date=\"x\">\n<DiffractionDataSingleCrystal Name=\"sx\" Crystal=\"nowhere\">"
+          "<HKLIobsSigmaWeightList>1 0 0 5 1 1</HKLIobsSigmaWeightList>"
+          "</DiffractionDataSingleCrystal>\n</Varnex>\n";
+   const Outcome o = RunTarkel("--nogui -i missing-crystal.xml -o out.xml");
+   EXPECT_EQ(2, o.exitCode) << o.output;
+   EXPECT_TRUE(Contains(o.output, "Tarkel: could not load \"missing-crystal.xml\": "
+                                  "ObjRegistry<T>::Find(nowhere): Not found !!"))
+       << o.output;
+   std::vector<std::string> names;
+   for (const auto& entry : std::filesystem::directory_iterator("."))
+      names.push_back(entry.path().filename().string());
+   EXPECT_EQ(std::vector<std::string>{"missing-crystal.xml"}, names);
 }
 
 TEST(TarkelProgram, InteractiveRoadIsRefusedWithoutADisplay)

@@ -10,9 +10,12 @@
 #include "CrystalWindowFixture.h"
 #include "crystal/Atom.h"
 #include "crystal/ZScatterer.h"
+#include "core/VarnexException.h"
+#include "diffraction/PowderPatternBackground.h"
 #include "diffraction/PowderPatternDiffraction.h"
 #include "gui/objects/WXDiffractionSingleCrystal.h"
 #include "gui/objects/WXPowderPattern.h"
+#include "gui/objects/WXPowderPatternBackground.h"
 #include "gui/objects/WXPowderPatternDiffraction.h"
 #include "gui/objects/WXZScatterer.h"
 #include "support/ScratchMount.h"
@@ -33,9 +36,10 @@ void FillUp(const std::string& folder)
    }
 }
 
-// Every text file a window writes: a crystal with an atom and a Z-matrix, a powder pattern with
-// a phase of it and a single-crystal data set of it, each with its window.
-class TextSavesTest : public CrystalWindowTest
+// The files a window writes and reads: a crystal with an atom and a Z-matrix, a powder pattern
+// with a background and a phase of the crystal, a single-crystal data set of it, each with its
+// window.
+class WindowFilesTest : public CrystalWindowTest
 {
 protected:
    void SetUp() override
@@ -52,6 +56,8 @@ protected:
       mpPattern->SetPowderPatternPar(0.2f, 0.002f, 300);
       mpPattern->WXCreate(mpPage);
       mpPage->AddWindow(WindowOf<WXPowderPattern>(*mpPattern));
+      mpBackground = new PowderPatternBackground;
+      mpPattern->AddPowderPatternComponent(*mpBackground);
       mpPhase = new PowderPatternDiffraction;
       mpPhase->SetCrystal(*mpCrystal);
       mpPattern->AddPowderPatternComponent(*mpPhase);
@@ -65,6 +71,7 @@ protected:
    }
    ZScatterer* mpZ = nullptr;
    PowderPattern* mpPattern = nullptr;
+   PowderPatternBackground* mpBackground = nullptr;
    PowderPatternDiffraction* mpPhase = nullptr;
    DiffractionDataSingleCrystal* mpSingle = nullptr;
 };
@@ -77,7 +84,7 @@ struct TextSave
 };
 } // namespace
 
-TEST_F(TextSavesTest, AFullDiskKeepsTheOldFileAndSaysWhy)
+TEST_F(WindowFilesTest, AFullDiskKeepsTheOldFileAndSaysWhy)
 {
    const TempDir dir;
    CoutCapture quiet;
@@ -131,7 +138,7 @@ TEST_F(TextSavesTest, AFullDiskKeepsTheOldFileAndSaysWhy)
 }
 
 // A FIFO that no program reads: the window's save gives up after its wait and says why.
-TEST_F(TextSavesTest, AFifoNobodyReadsIsGivenUpAndShown)
+TEST_F(WindowFilesTest, AFifoNobodyReadsIsGivenUpAndShown)
 {
    const TempDir dir;
    ASSERT_EQ(0, ::mkfifo("unread.cif", 0600));
@@ -145,4 +152,51 @@ TEST_F(TextSavesTest, AFifoNobodyReadsIsGivenUpAndShown)
    EXPECT_EQ(d->GetShown()[1].message,
              "could not write \"unread.cif\": no program opened the FIFO for reading within 5 s; "
              "any earlier file of that name is kept");
+}
+
+// An import refused before it changed anything keeps no work that could be lost: it drops no
+// emergency file in the working folder.
+TEST_F(WindowFilesTest, ARefusedImportLeavesNoFileInTheWorkingFolder)
+{
+   const TempDir dir;
+   CoutCapture quiet;
+   std::filesystem::create_directory("in");
+   std::ofstream("in/bad.xys") << "10.00 100 10\n10.02 lots 10\n";
+   std::ofstream("in/bad.hkl") << "1 0 0 5\n0 1 0 x\n";
+   std::ofstream("in/bad.fhz") << "\n2\nC 1 x\n";
+   struct Import
+   {
+      const char* name;
+      const RefinableObj* obj;
+      int command;
+      std::vector<std::string> answers;
+   };
+   const Import imports[] = {
+       {"2theta obs sigma", mpPattern,
+        WXPowderPattern::GetId(WXPowderPattern::Command::Import2ThetaObsSigma), {"in/bad.xys"}},
+       {"Fullprof", mpPattern, WXPowderPattern::GetId(WXPowderPattern::Command::ImportFullprof),
+        {"in/missing.dat"}},
+       {"background", mpBackground, WXPowderPatternBackground::GetImportId(), {"in/missing.bgd"}},
+       {"HKL Iobs", mpSingle,
+        WXDiffractionSingleCrystal::GetId(WXDiffractionSingleCrystal::Command::ImportIobs),
+        {"in/bad.hkl", "2"}},
+       {"Fenske-Hall", mpCrystal,
+        WXCrystal::GetCommandId(WXCrystal::Command::ImportFenskeHallZMatrix), {"in/bad.fhz"}},
+       {"Z-matrix", mpZ, WXZScatterer::GetCommandId(WXZScatterer::Command::ImportZMatrix),
+        {"in/missing.fhz"}},
+   };
+   for (const Import& import : imports)
+   {
+      SCOPED_TRACE(import.name);
+      ScriptedDialogsScope d;
+      for (const std::string& answer : import.answers)
+         d->Answer(answer);
+      EXPECT_THROW(SendMenuCommand(WindowOf<wxWindow>(*import.obj), import.command),
+                   VarnexException);
+      PumpEvents();
+      std::vector<std::string> names;
+      for (const auto& entry : std::filesystem::directory_iterator("."))
+         names.push_back(entry.path().filename().string());
+      EXPECT_EQ(names, std::vector<std::string>{"in"});
+   }
 }
