@@ -199,6 +199,16 @@ void WXGLCrystalCanvas::OnMenuChangeFourierLimits(wxCommandEvent&)
       this, "Set bounding box for display of\nFourier map (fractional coordinates)", proposed);
    if (!box)
       return;
+   // Refused before anything is built: a box many cells wide would hold the window for minutes
+   // and take gigabytes.
+   for (const auto& map : mMaps)
+      if (const std::string refusal = map->RefuseIsosurfaceBox(*box, mDisplayBox);
+          !refusal.empty())
+      {
+         GetDialogs().ShowMessage(this, refusal, "Change Fourier Limits",
+                                  Dialogs::Icon::Exclamation);
+         return;
+      }
    mFourierBox = *box;
    const wxBusyInfo busy(kBusyText, this);
    for (Contour& contour : mContours)

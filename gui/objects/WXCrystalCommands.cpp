@@ -19,6 +19,7 @@
 #include "gui/ChooseObject.h"
 #include "gui/Dialogs.h"
 #include "gui/NumberText.h"
+#include "gui/SaveTextFile.h"
 #include "gui/objects/WXCrystal.h"
 #include "molecule/Molecule.h"
 #include "molecule/PolyhedronBuilders.h"
@@ -110,14 +111,6 @@ std::string FileNameOf(const std::string& path)
    return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-template <class Write> void SaveTo(const std::string& file, Write write)
-{
-   std::ofstream os(file, std::ios::trunc);
-   if (!os)
-      return;
-   os.imbue(std::locale::classic());
-   write(os);
-}
 } // namespace
 
 void WXCrystal::BindCommands()
@@ -149,12 +142,12 @@ void WXCrystal::OnMenuSaveText(wxCommandEvent&)
    const std::optional<std::string> file = GetDialogs().GetSaveFile(this, "Choose a file", "*.txt");
    if (!file || mpCrystal == nullptr)
       return;
-   SaveTo(*file,
-          [this](std::ostream& os)
-          {
-             mpCrystal->Print(os);
-             mpCrystal->PrintMinDistanceTable(0.05f, os);
-          });
+   SaveTextFile(this, *file,
+                [this](std::ostream& os)
+                {
+                   mpCrystal->Print(os);
+                   mpCrystal->PrintMinDistanceTable(0.05f, os);
+                });
 }
 
 void WXCrystal::OnMenuSaveCIF(wxCommandEvent&)
@@ -163,7 +156,7 @@ void WXCrystal::OnMenuSaveCIF(wxCommandEvent&)
    const std::optional<std::string> file = GetDialogs().GetSaveFile(this, "Choose a file", "*.cif");
    if (!file || mpCrystal == nullptr)
       return;
-   SaveTo(*file, [this](std::ostream& os) { mpCrystal->CIFOutput(os); });
+   SaveTextFile(this, *file, [this](std::ostream& os) { mpCrystal->CIFOutput(os); });
 }
 
 void WXCrystal::OnMenuAddScattPowAtom(wxCommandEvent&)
@@ -269,7 +262,8 @@ void WXCrystal::OnMenuImportFenskeHallZMatrix(wxCommandEvent&)
    std::ifstream is(*path);
    if (!is)
       throw VarnexException(
-          "WXCrystal::OnMenuImportFenskeHallZMatrix() : Error opening file for input:" + *path);
+          "WXCrystal::OnMenuImportFenskeHallZMatrix() : Error opening file for input:" + *path,
+          InputRefused{});
    is.imbue(std::locale::classic());
    ZScatterer zMatrix(FileNameOf(*path), *mpCrystal, 0, 0, 0, 0, 0, 0);
    zMatrix.ImportFenskeHallZMatrix(is);

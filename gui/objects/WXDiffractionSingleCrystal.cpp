@@ -1,6 +1,5 @@
 #include "gui/objects/WXDiffractionSingleCrystal.h"
 
-#include <fstream>
 #include <iostream>
 
 #include <wx/menu.h>
@@ -14,6 +13,7 @@
 #include "gui/ChooseObject.h"
 #include "gui/Dialogs.h"
 #include "gui/NumberText.h"
+#include "gui/SaveTextFile.h"
 #include "gui/WXField.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
@@ -182,11 +182,7 @@ void WXDiffractionSingleCrystal::Save(bool fcalc)
       mpData->SaveHKLIobsIcalc(*file);
       return;
    }
-   {
-      std::ofstream os(*file);
-      if (os)
-         mpData->PrintFhklCalcDetail(os);
-   }
+   SaveTextFile(this, *file, [this](std::ostream& os) { mpData->PrintFhklCalcDetail(os); });
    mpData->GetCrystal().GetScatteringComponentList().Print();
 }
 

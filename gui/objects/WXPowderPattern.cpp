@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
+#include <ostream>
 
 #include <wx/frame.h>
 #include <wx/sizer.h>
@@ -17,6 +17,7 @@
 #include "gui/Dialogs.h"
 #include "gui/NumberText.h"
 #include "gui/ProgramIcon.h"
+#include "gui/SaveTextFile.h"
 #include "gui/WXFieldRefPar.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
@@ -317,9 +318,7 @@ void WXPowderPattern::SaveText()
    const std::optional<std::string> file = GetDialogs().GetSaveFile(this, "Choose a file", "*.txt");
    if (!file)
       return;
-   std::ofstream os(*file);
-   if (os)
-      mpPattern->PrintObsCalc(os);
+   SaveTextFile(this, *file, [this](std::ostream& os) { mpPattern->PrintObsCalc(os); });
 }
 
 void WXPowderPattern::Simulate()

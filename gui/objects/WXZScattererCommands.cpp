@@ -16,6 +16,7 @@
 #include "gui/ChooseObject.h"
 #include "gui/Dialogs.h"
 #include "gui/NumberText.h"
+#include "gui/SaveTextFile.h"
 #include "gui/objects/WXZScatterer.h"
 #include "molecule/Molecule.h"
 #include "molecule/ZScattererToMolecule.h"
@@ -211,7 +212,8 @@ void WXZScatterer::OnMenuImportZMatrix(wxCommandEvent&)
    std::ifstream is(*path);
    if (!is)
       throw VarnexException("WXZScatterer::OnMenuImportZMatrix() : Error opening file for input:" +
-                            *path);
+                                *path,
+                            InputRefused{});
    is.imbue(std::locale::classic());
    mpZScatterer->ImportFenskeHallZMatrix(is);
 }
@@ -224,12 +226,8 @@ void WXZScatterer::OnMenuExportZMatrix(wxCommandEvent&)
    const std::optional<std::string> path = GetDialogs().GetSaveFile(this, "Choose a file", "*.fhz");
    if (!path)
       return;
-   std::ofstream os(*path);
-   if (!os)
-      throw VarnexException("WXZScatterer::OnMenuExportZMatrix() : Error opening file for output:" +
-                            *path);
-   os.imbue(std::locale::classic());
-   mpZScatterer->ExportFenskeHallZMatrix(os);
+   SaveTextFile(this, *path,
+                [this](std::ostream& os) { mpZScatterer->ExportFenskeHallZMatrix(os); });
 }
 
 void WXZScatterer::OnMenuConvertToMolecule(wxCommandEvent&)

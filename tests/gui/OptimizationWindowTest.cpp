@@ -240,6 +240,31 @@ TEST_F(OptimizationRunTest, RunWithNothingToOptimizeIsRefused)
    EXPECT_FALSE(std::filesystem::exists(kOptimizationStopFile));
 }
 
+// A stop file that cannot be written is shown on the main thread when the run ends, whether it
+// ends by itself or because the program closes.
+TEST_F(OptimizationRunTest, AStopFileThatCannotBeWrittenIsShownWhenTheRunEnds)
+{
+   AddCrystal();
+   std::filesystem::create_directory(kOptimizationStopFile);
+   const std::function<void()> enders[] = {[this] { WaitForRunEnd(); },
+                                           [] { StopOptimizationAndWait(); }};
+   for (const auto& end : enders)
+   {
+      SetTrials("2000");
+      ScriptedDialogsScope dialogs;
+      CoutCapture quiet;
+      SendMenuCommand(mpWindow, kIdRunOptimization.GetId());
+      end();
+      PumpEvents();
+      ASSERT_EQ(dialogs->GetShown().size(), 1u);
+      EXPECT_EQ(dialogs->GetShown()[0].kind, "message");
+      EXPECT_EQ(dialogs->GetShown()[0].message,
+                "The end of the optimization was not saved: could not write "
+                "\"Tarkel-LastOptimizationStop.xml\": Is a directory; any earlier file of that "
+                "name is kept");
+   }
+}
+
 // A negative count asks for a goal cost: reached, the run ends early; cancelled, it runs all
 // its trials with no goal.
 TEST_F(OptimizationRunTest, NegativeCountAsksForAGoalCost)

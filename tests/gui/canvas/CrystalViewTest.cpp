@@ -1,6 +1,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -338,6 +340,50 @@ TEST_F(CrystalViewTest, HideCrystalLeavesTheMapWhichTogglesToFilled)
    EXPECT_EQ(mpCanvas->GetFourierBox().xMax, 0.5f);
    const PixelBox cut = Find(Grab(), Red);
    EXPECT_LT(cut.Width(), redFilled.Width() * 3 / 4);
+}
+
+// The peak memory of the process in kB since the last reset (Linux's VmHWM).
+long PeakMemoryKB()
+{
+   std::ifstream status("/proc/self/status");
+   for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmHWM:", 0) == 0)
+         return std::stol(line.substr(6));
+   return -1;
+}
+
+// A 16 KB checker map with Fourier limits ten cells a side: refused at once with the map's name
+// and the size, the box and the surface kept, and no gigabytes taken.
+TEST_F(CrystalViewTest, AFourierBoxPastTheSurfaceBoundIsRefusedAtOnce)
+{
+   const TempDir dir;
+   {
+      std::ofstream grd("checker.grd");
+      grd << "checker\n10 10 10 90 90 90\n20 20 20\n";
+      for (int n = 0; n < 20 * 20 * 20; ++n)
+         grd << (n / 400 + n / 20 + n) % 2 << "\n";
+   }
+   ASSERT_LT(std::filesystem::file_size("checker.grd"), 17000u);
+   mpCanvas->LoadFourierMap("checker.grd");
+   ScriptedDialogsScope d;
+   d->Answer("0 0.5 0 0.5 0 0.5");
+   Command(Cmd::ChangeFourierLimits);
+   const FractionalBox before = mpCanvas->GetFourierBox();
+   d->Answer("-5 5 -5 5 -5 5");
+   // Linux resets the peak to the present size on "5".
+   std::ofstream("/proc/self/clear_refs") << "5";
+   const long memoryBefore = PeakMemoryKB();
+   const auto start = std::chrono::steady_clock::now();
+   Command(Cmd::ChangeFourierLimits);
+   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+   EXPECT_LT(PeakMemoryKB() - memoryBefore, 200 * 1024);
+   ASSERT_EQ(d->GetShown().size(), 3u);
+   EXPECT_EQ(d->GetShown()[2].kind, "message");
+   EXPECT_EQ(d->GetShown()[2].message,
+             "The iso-surface of \"checker.grd\" over this box would take 124 MB for its nodes "
+             "alone, more than the 64 MB allowed: choose a smaller box");
+   EXPECT_EQ(mpCanvas->GetFourierBox().xMin, before.xMin);
+   EXPECT_EQ(mpCanvas->GetFourierBox().xMax, before.xMax);
 }
 
 TEST_F(CrystalViewTest, BoxDialogsRefuseWhatTheyCannotUse)
