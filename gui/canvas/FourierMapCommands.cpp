@@ -6,6 +6,7 @@
 #include <wx/menu.h>
 
 #include "gui/Dialogs.h"
+#include "gui/OptimizationRunner.h"
 #include "gui/canvas/WXGLCrystalCanvas.h"
 #include "gui/objects/WXCrystal.h"
 #include "gui/view3d/UnitCellMapImport.h"
@@ -52,6 +53,9 @@ void WXGLCrystalCanvas::RebuildContour(Contour& contour)
 
 void WXGLCrystalCanvas::OnMenuLoadFourierMap(wxCommandEvent&)
 {
+   // A map's iso-surface is built over the crystal's cell, which a run owns.
+   if (RefuseWhileOptimizing(this))
+      return;
    const std::optional<std::string> file = GetDialogs().GetOpenFile(
       this, "Choose a file containing a Fourier Map", "Fourier Map files (*.grd)|*.grd");
    if (file)
@@ -133,6 +137,8 @@ std::optional<std::size_t> WXGLCrystalCanvas::ChooseMap()
 
 void WXGLCrystalCanvas::OnMenuChangeContourValue(wxCommandEvent&)
 {
+   if (RefuseWhileOptimizing(this))
+      return;
    const std::optional<std::size_t> e = ChooseContour();
    if (!e || *e >= mContours.size())
       return;
@@ -150,6 +156,8 @@ void WXGLCrystalCanvas::OnMenuChangeContourValue(wxCommandEvent&)
 
 void WXGLCrystalCanvas::OnMenuAddContourValue(wxCommandEvent&)
 {
+   if (RefuseWhileOptimizing(this))
+      return;
    const std::optional<std::size_t> m = ChooseMap();
    if (!m || *m >= mMaps.size())
       return;
@@ -205,6 +213,8 @@ void WXGLCrystalCanvas::OnMenuToggleWireFrame(wxCommandEvent&)
 
 void WXGLCrystalCanvas::OnMenuChangeFourierLimits(wxCommandEvent&)
 {
+   if (RefuseWhileOptimizing(this))
+      return;
    FractionalBox proposed = mFourierBox;
    if (proposed.xMin == proposed.xMax)
       proposed.xMax = proposed.xMin + 1;
