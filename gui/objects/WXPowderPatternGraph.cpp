@@ -11,6 +11,7 @@
 #include <wx/settings.h>
 #include <wx/statusbr.h>
 
+#include "core/Angles.h"
 #include "diffraction/PowderPattern.h"
 #include "gui/WindowIds.h"
 #include "gui/objects/WXPowderPattern.h"
@@ -22,7 +23,6 @@ namespace
 {
 const WindowIdCounter kIdUpdate;
 const WindowIdCounter kIdRedraw;
-constexpr float kDegToRad = 0.017453292519943295f;
 
 std::string FormatTick(float v)
 {
@@ -229,7 +229,7 @@ void WXPowderPatternGraph::ShowStatus(const PointerStatus& status)
       return;
    long pixel = status.gridPoint;
    if (mpOwner != nullptr && !status.beingRefined)
-      pixel = mpOwner->GetPowderPattern().Get2ThetaCorrPixel(status.ttheta * kDegToRad);
+      pixel = mpOwner->GetPowderPattern().Get2ThetaCorrPixel(status.ttheta * kDegToRadF);
    char text[128];
    std::snprintf(text, sizeof text, "2Theta=%6.2f    ,I=%12.2f.   pixel=#%ld",
                  static_cast<double>(status.ttheta), static_cast<double>(status.intensity), pixel);
