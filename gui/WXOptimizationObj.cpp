@@ -1,6 +1,7 @@
 #include "gui/WXOptimizationObj.h"
 
 #include <chrono>
+#include <utility>
 
 #include <wx/thread.h>
 
@@ -85,9 +86,9 @@ void WXOptimizationObj::OnUpdateUIEvent(wxUpdateUIEvent&)
 
 void WXOptimizationObj::SyncFromModel()
 {
+   WXCrystObj::SyncFromModel();
    {
       const GuiCacheLock lock(GuiCacheMutex());
-      WXCrystObj::SyncFromModel();
       const OptimizationObj* obj = GetOptimizationObj();
       if (obj != nullptr && obj->GetName() != mCacheName)
       {
@@ -116,11 +117,10 @@ void WXOptimizationObj::PostRefresh()
 
 void WXOptimizationObj::RefreshControls()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
-   if (mNeedsRefresh)
    {
-      mpNameField->SetValue(mCacheName);
-      mNeedsRefresh = false;
+      const GuiCacheLock lock(GuiCacheMutex());
+      if (std::exchange(mNeedsRefresh, false))
+         mpNameField->SetValue(mCacheName);
    }
    WXCrystObj::RefreshControls();
 }

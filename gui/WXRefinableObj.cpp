@@ -3,6 +3,7 @@
 #include <fstream>
 #include <locale>
 #include <sstream>
+#include <utility>
 
 #include <wx/sizer.h>
 #include <wx/thread.h>
@@ -69,9 +70,9 @@ void WXRefinableObj::Detach()
 
 void WXRefinableObj::SyncFromModel()
 {
+   WXCrystObj::SyncFromModel();
    {
       const GuiCacheLock lock(GuiCacheMutex());
-      WXCrystObj::SyncFromModel();
       if (mpObj != nullptr && mpObj->GetName() != mCacheName)
       {
          mCacheName = mpObj->GetName();
@@ -86,11 +87,10 @@ void WXRefinableObj::SyncFromModel()
 
 void WXRefinableObj::RefreshControls()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
-   if (mNeedsRefresh)
    {
-      mpNameField->SetValue(mCacheName);
-      mNeedsRefresh = false;
+      const GuiCacheLock lock(GuiCacheMutex());
+      if (std::exchange(mNeedsRefresh, false))
+         mpNameField->SetValue(mCacheName);
    }
    WXCrystObj::RefreshControls();
 }

@@ -8,6 +8,7 @@
 #include <wx/thread.h>
 
 #include "crystal/Crystal.h"
+#include "gui/OptimizationRunner.h"
 #include "gui/ProgramIcon.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
@@ -142,8 +143,12 @@ void WXCrystal::RebuildDisplayLists(const FractionalBox& box)
    if (mpCanvas == nullptr)
       return;
    mScene.SetBox(box);
-   if (mpCrystal != nullptr && mScene.RecordUnlessInUse(*mpCrystal))
+   if (mpCrystal == nullptr)
+      return;
+   if (mScene.RecordUnlessInUse(*mpCrystal))
       mpCanvas->RequestRedraw();
+   else
+      GetOptimizationRunner().RequestDisplayUpdate();
 }
 
 void WXCrystal::RequestEnable(bool enable)
@@ -227,15 +232,24 @@ void WXCrystal::RefreshControls()
    WXRefinableObj::RefreshControls();
    if (mpCanvas != nullptr)
    {
-      mpCanvas->GetParent()->SetLabel(wxString::FromUTF8(mpNameField->GetValue()));
+      RetitleView();
       mpCanvas->RequestRedraw();
    }
+}
+
+void WXCrystal::RetitleView()
+{
+   if (mpCanvas != nullptr)
+      mpCanvas->GetParent()->SetLabel(wxString::FromUTF8(mpNameField->GetValue()));
 }
 
 bool WXCrystal::OnNameChanged(int fieldId)
 {
    if (WXRefinableObj::OnNameChanged(fieldId))
+   {
+      RetitleView();
       return true;
+   }
    if (fieldId != kIdSpaceGroupField.GetId())
       return false;
    if (mpCrystal == nullptr)

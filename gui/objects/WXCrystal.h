@@ -46,7 +46,7 @@ public:
    // Called by the view as it goes.
    void DetachGLCanvas() override;
    // Main thread: draws the crystal over the box for the view, unless a run holds the crystal;
-   // the run's next drawing then covers the box.
+   // the run is then asked for a drawing over the box at its next progress step.
    void RebuildDisplayLists(const FractionalBox& box) override;
    CrystalScene& GetScene() override { return mScene; }
    WXFieldName* GetSpaceGroupField() const { return mpSpaceGroupField; }
@@ -84,6 +84,8 @@ public:
 private:
    void AddMenus();
    void AddFields();
+   // The view's frame takes the name in the name field.
+   void RetitleView();
 
    // The commands (WXCrystalCommands.cpp). None refreshes the window unless it says so.
    void OnMenuSaveText(wxCommandEvent& event);

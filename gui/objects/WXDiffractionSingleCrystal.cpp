@@ -130,11 +130,13 @@ void WXDiffractionSingleCrystal::SyncFromModel()
 
 void WXDiffractionSingleCrystal::RefreshControls()
 {
+   std::string crystalName;
    {
       const GuiCacheLock lock(GuiCacheMutex());
-      if (!mCrystalName.empty())
-         mpCrystalField->SetValue(mCrystalName);
+      crystalName = mCrystalName;
    }
+   if (!crystalName.empty())
+      mpCrystalField->SetValue(crystalName);
    WXRefinableObj::RefreshControls();
 }
 

@@ -190,11 +190,9 @@ bool WXMolecule::SyncColumn(std::vector<Row*>& rows, wxBoxSizer* column,
 void WXMolecule::SyncRows()
 {
    // The rows find their fields again first: a removed atom's fields went with its parameters.
-   {
-      const GuiCacheLock lock(GuiCacheMutex());
-      for (WXMolAtom* row : mAtomRows)
-         row->SyncFromModel();
-   }
+   // Main thread, which alone changes the rows: no lock, each row takes it for its own cache.
+   for (WXMolAtom* row : mAtomRows)
+      row->SyncFromModel();
    bool changed = SyncColumn(mAtomRows, mpAtomColumn, mpMolecule->GetAtomList());
    changed |= SyncColumn(mBondRows, mpBondColumn, mpMolecule->GetBondList());
    changed |= SyncColumn(mBondAngleRows, mpBondAngleColumn, mpMolecule->GetBondAngleList());

@@ -77,11 +77,13 @@ void WXPowderPatternDiffraction::SyncFromModel()
 
 void WXPowderPatternDiffraction::RefreshControls()
 {
+   std::string crystalName;
    {
       const GuiCacheLock lock(GuiCacheMutex());
-      if (!mCrystalName.empty())
-         mpCrystalField->SetValue(mCrystalName);
+      crystalName = mCrystalName;
    }
+   if (!crystalName.empty())
+      mpCrystalField->SetValue(crystalName);
    WXRefinableObj::RefreshControls();
 }
 

@@ -215,27 +215,25 @@ void WXPowderPatternGraph::Draw(wxDC& dc, const PowderGraphView& view, const wxS
 void WXPowderPatternGraph::OnPaint(wxPaintEvent&)
 {
    wxAutoBufferedPaintDC dc(this);
-   // Drawn from a copy, so that the worker never waits for a paint.
-   Draw(dc, GetView(), GetClientSize());
+   // A paint never waits: while the worker hands data over, the last copy is drawn again, and
+   // the worker's redraw request brings the new data right after.
+   if (std::unique_lock<std::mutex> lock(mMutex, std::try_to_lock); lock.owns_lock())
+      mPainted = mView;
+   Draw(dc, mPainted, GetClientSize());
 }
 
-void WXPowderPatternGraph::ShowStatus(float ttheta, float intensity)
+void WXPowderPatternGraph::ShowStatus(const PointerStatus& status)
 {
    wxStatusBar* bar = mpFrame != nullptr ? mpFrame->GetStatusBar() : nullptr;
    if (bar == nullptr)
       return;
-   long pixel = 0;
-   if (mpOwner != nullptr && !mBeingRefined)
-      pixel = mpOwner->GetPowderPattern().Get2ThetaCorrPixel(ttheta * kDegToRadF);
-   else
-   {
-      // During a run the model belongs to the worker: the point of the shown grid instead.
-      const std::vector<float>& tt = mView.GetTTheta();
-      pixel = static_cast<long>(std::lower_bound(tt.begin(), tt.end(), ttheta) - tt.begin());
-   }
+   long pixel = status.gridPoint;
+   if (mpOwner != nullptr && !status.beingRefined)
+      pixel = mpOwner->GetPowderPattern().Get2ThetaCorrPixel(status.ttheta * kDegToRadF);
    char text[128];
    std::snprintf(text, sizeof text, "2Theta=%6.2f    ,I=%12.2f.   pixel=#%ld",
-                 static_cast<double>(ttheta), static_cast<double>(intensity), pixel);
+                 static_cast<double>(status.ttheta), static_cast<double>(status.intensity), pixel);
+   // The status bar may repaint this window at once (GTK), and the paint takes the lock.
    bar->SetStatusText(text, 0);
 }
 
@@ -244,21 +242,25 @@ void WXPowderPatternGraph::OnMouse(wxMouseEvent& event)
    const wxPoint p = event.GetPosition();
    const wxSize size = GetClientSize();
    bool redraw = false;
+   PointerStatus status;
    {
       const std::lock_guard<std::mutex> lock(mMutex);
       if (p.x < 0 || p.y < 0 || p.x > size.GetWidth() || p.y > size.GetHeight() ||
           !mView.HasRange())
          return;
       const auto [ttheta, intensity] = mView.DataAt(p.x, p.y, size.GetWidth(), size.GetHeight());
-      ShowStatus(ttheta, intensity);
+      // During a run the model belongs to the worker: the point of the shown grid instead.
+      const std::vector<float>& tt = mView.GetTTheta();
+      status = {ttheta, intensity,
+                static_cast<long>(std::lower_bound(tt.begin(), tt.end(), ttheta) - tt.begin()),
+                mBeingRefined};
       if (event.Dragging() && event.LeftIsDown() && !mDragging)
       {
          mDragging = true;
          mDragTTheta = ttheta;
          mDragIntensity = intensity;
-         return;
       }
-      if (event.LeftUp() && mDragging)
+      else if (event.LeftUp() && mDragging)
       {
          mDragging = false;
          redraw = mView.Zoom(mDragTTheta, mDragIntensity, ttheta, intensity);
@@ -274,6 +276,7 @@ void WXPowderPatternGraph::OnMouse(wxMouseEvent& event)
          }
       }
    }
+   ShowStatus(status);
    if (redraw)
       PostRedraw();
    else if (event.RightDown())

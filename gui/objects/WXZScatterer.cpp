@@ -1,5 +1,7 @@
 #include "gui/objects/WXZScatterer.h"
 
+#include <utility>
+
 #include <wx/sizer.h>
 
 #include "core/RefinablePar.h"
@@ -86,11 +88,19 @@ void WXZAtom::Detach()
 
 void WXZAtom::SyncFromModel()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
+   // The row goes on the main thread only, and a worker syncs under its Z-matrix window's
+   // lock: the row stays while this runs. The fields are synced out of the lock, since on the
+   // main thread they write their controls at once.
+   ZAtom* row = nullptr;
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      row = mpRow;
+   }
    // First, so that no field deleted with its parameter is used.
-   mFields.Resolve(mpRow != nullptr ? &mpRow->GetZScatterer() : nullptr);
+   mFields.Resolve(row != nullptr ? &row->GetZScatterer() : nullptr);
    mFields.SyncAll();
    mpNameField->SyncFromModel();
+   const GuiCacheLock lock(GuiCacheMutex());
    if (mpRow != nullptr && TypeName(*mpRow) != mCacheType)
    {
       mCacheType = TypeName(*mpRow);
@@ -100,13 +110,17 @@ void WXZAtom::SyncFromModel()
 
 void WXZAtom::RefreshControls()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
+   // The slots change on this thread only; each field copies its own cache.
    mFields.RefreshAll();
    mpNameField->RefreshControls();
-   if (!mNeedsRefresh)
-      return;
-   mNeedsRefresh = false;
-   mpTypeField->SetValue(mCacheType);
+   std::string type;
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      if (!std::exchange(mNeedsRefresh, false))
+         return;
+      type = mCacheType;
+   }
+   mpTypeField->SetValue(type);
    FitInOwner();
 }
 

@@ -121,8 +121,9 @@ TEST_P(MonteCarloRunFrameTest, StopRequestFromAnotherThread)
 
 TEST_P(MonteCarloRunFrameTest, WindowThreadReadsTheRunsFiguresWhileItGoes)
 {
-   // A window shows the trial count and the costs from its own thread during the run; the run
-   // waits once, midway, until the window has seen it going.
+   // A window shows the trial count and the costs from its own thread during the run, and asks
+   // whether its object is being refined; the run waits once, midway, until the window has seen
+   // it going.
    ScriptedObj a("a");
    std::atomic<bool> seen{false}, done{false};
    long nbCall = 0;
@@ -142,7 +143,7 @@ TEST_P(MonteCarloRunFrameTest, WindowThreadReadsTheRunsFiguresWhileItGoes)
           while (!done)
           {
              const long trial = opt.GetTrialCounter();
-             if (trial > 0 && opt.IsOptimizing())
+             if (trial > 0 && opt.IsOptimizing() && a.IsBeingRefined())
              {
                 largestTrialSeen = std::max(largestTrialSeen, trial);
                 lowestBestSeen =
@@ -157,6 +158,7 @@ TEST_P(MonteCarloRunFrameTest, WindowThreadReadsTheRunsFiguresWhileItGoes)
    window.join();
    EXPECT_GT(largestTrialSeen, 0);
    EXPECT_GE(lowestBestSeen, opt.GetBestCost()); // the best only falls
+   EXPECT_FALSE(a.IsBeingRefined());
 }
 
 TEST_P(MonteCarloRunFrameTest, WindowsFollowNewBestsAtTheirOwnPace)
