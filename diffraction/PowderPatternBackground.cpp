@@ -225,19 +225,4 @@ void PowderPatternBackground::CalcPowderPatternIntegrated() const
    mClockPowderPatternIntegratedCalc.Tick();
 }
 
-void PowderPatternBackground::GetGeneGroup(const RefinableObj& obj,
-                                           CrystVector<unsigned int>& groupIndex,
-                                           unsigned int& firstGroup) const
-{
-   unsigned int group = 0;
-   for (long i = 0; i < obj.GetNbPar(); ++i)
-      for (long j = 0; j < GetNbPar(); ++j)
-         if (&obj.GetPar(i) == &GetPar(j))
-         {
-            if (group == 0)
-               group = firstGroup++;
-            groupIndex(i) = group;
-         }
-}
-
 } // namespace Varnex

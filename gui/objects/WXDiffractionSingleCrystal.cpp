@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 #include <wx/thread.h>
 
+#include "core/Angles.h"
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringComponent.h"
 #include "diffraction/DiffractionDataSingleCrystal.h"
@@ -25,7 +26,6 @@ namespace
 using Command = WXDiffractionSingleCrystal::Command;
 const WindowIdCounter kIdMenuRadiation;
 const WindowIdCounter kIdCrystalButton;
-constexpr double kDegToRad = 0.017453292519943295;
 const char* const kTubes[] = {"Ag", "Mo", "Cu", "Fe", "Cr"};
 } // namespace
 

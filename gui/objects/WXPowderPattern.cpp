@@ -8,6 +8,7 @@
 #include <wx/sizer.h>
 #include <wx/thread.h>
 
+#include "core/Angles.h"
 #include "crystal/Crystal.h"
 #include "diffraction/PowderPattern.h"
 #include "diffraction/PowderPatternBackground.h"
@@ -29,7 +30,6 @@ namespace
 const WindowIdCounter kIdMenuComponents;
 const WindowIdCounter kIdMenuRadiation;
 const WindowIdCounter kIdMenuPattern;
-constexpr float kDegToRad = 0.017453292519943295f;
 // More points than any diffractometer records; a larger count is a typing error.
 constexpr long kMaxNbPoint = 1000000;
 
@@ -334,8 +334,8 @@ void WXPowderPattern::Simulate()
           "Whooops", Dialogs::Icon::Exclamation);
       return;
    }
-   mpPattern->SetPowderPatternPar(static_cast<float>(*min * kDegToRad),
-                                  static_cast<float>((*max - *min) / (n - 1) * kDegToRad),
+   mpPattern->SetPowderPatternPar(static_cast<float>(*min * kDegToRadF),
+                                  static_cast<float>((*max - *min) / (n - 1) * kDegToRadF),
                                   static_cast<unsigned int>(n));
    CrystVector<float> obs(n);
    obs = 1.f;
@@ -402,8 +402,8 @@ void WXPowderPattern::AddExcludedRegion()
        AskNumber(this, "Max 2Theta", "Enter Max 2Theta to exclude (degrees):", "5");
    if (!max || *max < *min)
       return;
-   mpPattern->AddExcludedRegion(static_cast<float>(*min * kDegToRad),
-                                static_cast<float>(*max * kDegToRad));
+   mpPattern->AddExcludedRegion(static_cast<float>(*min * kDegToRadF),
+                                static_cast<float>(*max * kDegToRadF));
 }
 
 void WXPowderPattern::SetRadiation(Command command)

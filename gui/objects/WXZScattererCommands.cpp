@@ -7,6 +7,7 @@
 
 #include <wx/app.h>
 
+#include "core/Angles.h"
 #include "core/RefParType.h"
 #include "core/SaveAll.h"
 #include "core/VarnexException.h"
@@ -24,8 +25,6 @@ namespace Varnex
 
 namespace
 {
-constexpr float kRadiansPerDegree = 0.017453292519943295f;
-
 bool HasRowNamed(const ObjRegistry<ZAtom>& rows, const std::string& name)
 {
    for (long i = 0; i < rows.GetNb(); ++i)
@@ -109,10 +108,10 @@ const CommandTable<WXZScatterer, WXZScatterer::Command>& WXZScatterer::Commands(
         &gParTypeBondLength},
        {Command::LimitBondAngles, "Set limits (relative) on all bond angles",
         "Set limits (relative) for bond angles", "Enter maximum shift in Degrees",
-        kRadiansPerDegree, &gParTypeBondAngle},
+        kDegToRadF, &gParTypeBondAngle},
        {Command::LimitDihedralAngles, "Set limits (relative) on all dihedral angles",
         "Set limits (relative) for dihedral angles", "Enter maximum shift in Degrees",
-        kRadiansPerDegree, &gParTypeDihedralAngle}};
+        kDegToRadF, &gParTypeDihedralAngle}};
    static const Table table = []
    {
       const int file = GetImportExportMenuId(), atom = GetAtomMenuId();
@@ -181,8 +180,8 @@ void WXZScatterer::OnMenuAddZAtom(wxCommandEvent&)
       return;
    }
    mpZScatterer->AddAtom(NewRowName(*mpZScatterer, power->GetName()), power, bond.row, bond.value,
-                         angle.row, angle.value * kRadiansPerDegree, dihedral.row,
-                         dihedral.value * kRadiansPerDegree, 1.f);
+                         angle.row, angle.value * kDegToRadF, dihedral.row,
+                         dihedral.value * kDegToRadF, 1.f);
    SyncFromModel();
 }
 
