@@ -17,6 +17,7 @@
 #include "gui/WXField.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
+#include "gui/objects/RadiationCommands.h"
 
 namespace Varnex
 {
@@ -26,7 +27,6 @@ namespace
 using Command = WXDiffractionSingleCrystal::Command;
 const WindowIdCounter kIdMenuRadiation;
 const WindowIdCounter kIdCrystalButton;
-const char* const kTubes[] = {"Ag", "Mo", "Cu", "Fe", "Cr"};
 } // namespace
 
 const CommandTable<WXDiffractionSingleCrystal, Command>& WXDiffractionSingleCrystal::Commands()
@@ -52,24 +52,8 @@ const CommandTable<WXDiffractionSingleCrystal, Command>& WXDiffractionSingleCrys
            .label = "Import Jana M91",
            .name = Command::ImportJanaM91,
            .enabled = false}};
-      const std::pair<Command, std::string> radiations[] = {
-          {Command::Neutron, "Neutron"},
-          {Command::XRays, "X-Rays"},
-          {Command::Wavelength, "Monochromatic Wavelength"}};
-      for (const auto& [command, label] : radiations)
-         entries.push_back({radiation, label,
-                            [command](Window& w, wxCommandEvent&) { w.SetRadiation(command); },
-                            command});
-      for (int t = 0; t < 5; ++t)
-         for (int alpha1Only = 0; alpha1Only < 2; ++alpha1Only)
-         {
-            const auto command =
-                static_cast<Command>(static_cast<int>(Command::TubeFirst) + 2 * t + alpha1Only);
-            entries.push_back(
-                {radiation,
-                 std::string("X-Ray Tube ") + kTubes[t] + (alpha1Only ? " Ka1" : " Ka12"),
-                 [command](Window& w, wxCommandEvent&) { w.SetRadiation(command); }, command});
-         }
+      AppendRadiationCommands<Window, Command>(entries, radiation,
+                                               [](Window& w, Command c) { w.SetRadiation(c); });
       return Table(std::move(entries));
    }();
    return table;
@@ -234,7 +218,7 @@ void WXDiffractionSingleCrystal::SetRadiation(Command command)
    else
    {
       const int tube = static_cast<int>(command) - static_cast<int>(Command::TubeFirst);
-      mpData->SetWavelength(std::string(kTubes[tube / 2]) + (tube % 2 ? "A1" : ""), 0.5f);
+      mpData->SetWavelength(TubeWavelengthName(tube), 0.5f);
    }
    SyncFromModel();
 }

@@ -20,6 +20,7 @@
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
 #include "gui/objects/ParField.h"
+#include "gui/objects/RadiationCommands.h"
 #include "gui/objects/WXPowderPatternGraph.h"
 
 namespace Varnex
@@ -70,8 +71,6 @@ const ImportItem kImports[] = {
      { pattern.ImportPowderPattern2ThetaObs(file, 0); }},
 };
 
-const char* const kTubes[] = {"Ag", "Mo", "Cu", "Fe", "Cr"};
-
 std::vector<float> ToVector(const CrystVector<float>& v)
 {
    return std::vector<float>(v.GetData(), v.GetData() + v.GetNbElement());
@@ -112,26 +111,8 @@ const CommandTable<WXPowderPattern, Command>& WXPowderPattern::Commands()
       entries.push_back({components, "Add Crystalline Phase",
                          [](WXPowderPattern& w, wxCommandEvent&) { w.AddComponent(true); },
                          Command::AddPhase});
-      const std::pair<Command, std::string> radiations[] = {
-          {Command::Neutron, "Neutron"},
-          {Command::XRays, "X-Rays"},
-          {Command::Wavelength, "Monochromatic Wavelength"}};
-      for (const auto& [command, label] : radiations)
-         entries.push_back({radiation, label,
-                            [command](WXPowderPattern& w, wxCommandEvent&)
-                            { w.SetRadiation(command); },
-                            command});
-      for (int t = 0; t < 5; ++t)
-         for (int alpha1Only = 0; alpha1Only < 2; ++alpha1Only)
-         {
-            const auto command =
-                static_cast<Command>(static_cast<int>(Command::TubeFirst) + 2 * t + alpha1Only);
-            entries.push_back(
-                {radiation,
-                 std::string("X-Ray Tube ") + kTubes[t] + (alpha1Only ? " Ka1" : " Ka12"),
-                 [command](WXPowderPattern& w, wxCommandEvent&) { w.SetRadiation(command); },
-                 command});
-         }
+      AppendRadiationCommands<WXPowderPattern, Command>(
+          entries, radiation, [](WXPowderPattern& w, Command c) { w.SetRadiation(c); });
       entries.push_back(
           {pattern, "Show Graph", Table::Call(&WXPowderPattern::ShowGraph), Command::ShowGraph});
       entries.push_back({pattern, "Fit Scale for R",
@@ -424,7 +405,7 @@ void WXPowderPattern::SetRadiation(Command command)
    else
    {
       const int tube = static_cast<int>(command) - static_cast<int>(Command::TubeFirst);
-      mpPattern->SetWavelength(std::string(kTubes[tube / 2]) + (tube % 2 ? "A1" : ""), 0.5f);
+      mpPattern->SetWavelength(TubeWavelengthName(tube), 0.5f);
    }
    SyncFromModel();
 }
