@@ -16,6 +16,8 @@
 #include "gui/ChooseObject.h"
 #include "gui/Dialogs.h"
 #include "gui/OptimizationRunner.h"
+#include "gui/ProgramIcon.h"
+#include "gui/Tooltips.h"
 #include "gui/WXCrystObjBasic.h"
 #include "gui/WXScrolledPage.h"
 #include "gui/WindowIds.h"
@@ -29,7 +31,6 @@ namespace Varnex
 
 namespace
 {
-bool gTooltipsEnabled = true;
 
 const char* const kNewName = "Change Me!";
 
@@ -72,11 +73,6 @@ int WXCrystMainFrame::GetCommandId(Command command)
    return Commands().GetId(command);
 }
 
-bool AreTooltipsEnabled()
-{
-   return gTooltipsEnabled;
-}
-
 WXCrystMainFrame::WXCrystMainFrame(const std::string& title, const wxPoint& position,
                                    const wxSize& size, bool showAbout)
     : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(title), position, size,
@@ -90,6 +86,7 @@ WXCrystMainFrame::WXCrystMainFrame(const std::string& title, const wxPoint& posi
    sizer->Add(mpNotebook, 1, wxEXPAND | wxALL, 2);
    SetSizer(sizer);
    AddPages();
+   SetProgramIcon(this);
    // Windows that post an update to themselves and route none: it ends here.
    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent&) {}, kIdUpdateUI);
    Bind(wxEVT_CLOSE_WINDOW, &WXCrystMainFrame::OnClose, this);
@@ -185,11 +182,16 @@ void WXCrystMainFrame::OnSave(wxCommandEvent&)
 
 bool WXCrystMainFrame::LoadFile(const std::string& fileName)
 {
+   // A file that fails to load adds nothing: what it had read goes again, so that a half-read
+   // object never reaches the next Save.
+   const EnvironmentMark before = MarkEnvironment();
    const XMLLoadResult result = XMLCrystFileLoadAll(fileName);
-   if (!result.IsOk())
-      GetDialogs().ShowMessage(this, "Could not load " + fileName + ":\n" + result.GetMessage(),
-                               "Whooops", Dialogs::Icon::Error);
-   return result.IsOk();
+   if (result.IsOk())
+      return true;
+   DeleteEnvironmentAfter(before);
+   GetDialogs().ShowMessage(this, "Could not load " + fileName + ":\n" + result.GetMessage(),
+                            "Whooops", Dialogs::Icon::Error);
+   return false;
 }
 
 bool WXCrystMainFrame::SaveFile(const std::string& fileName)
@@ -245,8 +247,7 @@ void WXCrystMainFrame::OnNewMonteCarloObj(wxCommandEvent&)
 
 void WXCrystMainFrame::OnToggleTooltips(wxCommandEvent&)
 {
-   gTooltipsEnabled = !gTooltipsEnabled;
-   wxToolTip::Enable(gTooltipsEnabled);
+   EnableTooltips(!AreTooltipsEnabled());
 }
 
 } // namespace Varnex
