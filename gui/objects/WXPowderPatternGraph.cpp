@@ -21,7 +21,6 @@ namespace Varnex
 
 namespace
 {
-const WindowIdCounter kIdUpdate;
 const WindowIdCounter kIdRedraw;
 
 std::string FormatTick(float v)
@@ -113,9 +112,17 @@ void DrawCurve(wxDC& dc, const PowderGraphView& view, const std::vector<float>& 
 }
 } // namespace
 
+const CommandTable<WXPowderPatternGraph, WXPowderPatternGraph::Command>&
+WXPowderPatternGraph::Commands()
+{
+   static const CommandTable<WXPowderPatternGraph, Command> table(
+       {{0, "&Update", &WXPowderPatternGraph::OnUpdateMenu, Command::Update}});
+   return table;
+}
+
 int WXPowderPatternGraph::GetUpdateMenuId()
 {
-   return kIdUpdate.GetId();
+   return Commands().GetId(Command::Update);
 }
 
 WXPowderPatternGraph::WXPowderPatternGraph(wxFrame* frame, WXPowderPattern* owner)
@@ -123,14 +130,14 @@ WXPowderPatternGraph::WXPowderPatternGraph(wxFrame* frame, WXPowderPattern* owne
       mpOwner(owner), mpFrame(frame), mpPopupMenu(new wxMenu("Crystal"))
 {
    SetBackgroundStyle(wxBG_STYLE_PAINT);
-   mpPopupMenu->Append(kIdUpdate.GetId(), "&Update");
+   Commands().AddTo(*mpPopupMenu);
    Bind(wxEVT_PAINT, &WXPowderPatternGraph::OnPaint, this);
    for (const auto& type :
         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
          wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
          wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW})
       Bind(type, &WXPowderPatternGraph::OnMouse, this);
-   Bind(wxEVT_MENU, &WXPowderPatternGraph::OnUpdateMenu, this, kIdUpdate.GetId());
+   Commands().Bind(*this);
    Bind(wxEVT_UPDATE_UI, &WXPowderPatternGraph::OnRedraw, this, kIdRedraw.GetId());
    if (mpOwner != nullptr)
       mpOwner->SyncFromModel();

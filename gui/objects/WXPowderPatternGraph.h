@@ -7,6 +7,7 @@
 
 #include <wx/window.h>
 
+#include "gui/CommandTable.h"
 #include "gui/objects/PowderGraphView.h"
 
 class wxDC;
@@ -50,6 +51,11 @@ public:
    wxMenu* GetPopupMenu() const { return mpPopupMenu; }
 
 private:
+   enum class Command
+   {
+      Update
+   };
+   static const CommandTable<WXPowderPatternGraph, Command>& Commands();
    void OnPaint(wxPaintEvent& event);
    void OnMouse(wxMouseEvent& event);
    void OnUpdateMenu(wxCommandEvent& event);
