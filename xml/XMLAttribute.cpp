@@ -2,9 +2,12 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <vector>
 
 #include "core/RefinableObj.h"
 #include "core/VarnexException.h"
+#include "core/XMLElementReading.h"
+#include "core/XMLReadLog.h"
 #include "crystal/Crystal.h"
 
 namespace Varnex
@@ -40,6 +43,26 @@ RefObjOpt& XMLFindOption(RefinableObj& obj, const std::string& name)
          return obj.GetOption(i);
    std::cout << "ObjRegistry<T>::Find(" << name << "): Not found !!" << std::endl;
    throw VarnexException("ObjRegistry<T>::Find(" + name + "): Not found !!");
+}
+
+void XMLOutputMaxSinThetaOvLambda(std::ostream& os, int indent, float value)
+{
+   XMLCrystTag tag("MaxSinThetaOvLambda");
+   XMLWriteIndent(os, indent);
+   os << tag << XMLFloatText(value);
+   tag.SetIsEndTag(true);
+   os << tag;
+}
+
+void XMLInputMaxSinThetaOvLambda(std::istream& is, const XMLCrystTag& element,
+                                 const std::string& owner, float& value)
+{
+   const std::vector<float> max = XMLReadNumbers<float>(is, element);
+   if (max.empty())
+      XMLReportReadProblem("XML: \"MaxSinThetaOvLambda\" of " + owner +
+                           " holds no number; ignored");
+   else
+      value = max[0];
 }
 
 Crystal* XMLFindCrystal(const std::string& name)
