@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "gui/WXCrystObjBasic.h"
+#include "gui/WXTextFields.h"
 
 class wxBoxSizer;
 class wxButton;
@@ -13,12 +14,10 @@ class wxMenu;
 namespace Varnex
 {
 
-class WXFieldName;
-
 // The frame of every object and registry window: a small button on the left and a column
 // beside it with an optional name field and the child windows. Its layout climbs to the
 // enclosing windows, so that a window that grows makes every window around it fit again.
-class WXCrystObj : public WXCrystObjBasic
+class WXCrystObj : public WXCrystObjBasic, public NameFieldOwner
 {
 public:
    WXCrystObj(wxWindow* parent, int orientation = wxHORIZONTAL, bool hasNameField = true);
@@ -30,8 +29,6 @@ public:
    void RefreshControls() override;
    // Fits this window, then every enclosing window up to the page that holds them.
    bool Layout() override;
-   // Called when the user commits a name field of this window; true when the id was handled.
-   virtual bool OnNameChanged(int fieldId) = 0;
 
    // Puts a child into the column and into the child list (shown, since the window never
    // collapses).
@@ -41,7 +38,7 @@ public:
    wxBoxSizer* AddRow();
    void AddChild(WXCrystObjBasic* child, wxBoxSizer* row);
    // Takes a child out of the list (its destructor does this for it).
-   void ForgetChild(WXCrystObjBasic* child);
+   void ForgetChild(WXCrystObjBasic* child) override;
    const WXCrystObjBasicList& GetChildren() const { return mChildren; }
    WXFieldName* GetNameField() const { return mpNameField; }
    // Always true: the window never collapses.

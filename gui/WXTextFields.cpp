@@ -7,7 +7,6 @@
 #include <wx/textctrl.h>
 
 #include "gui/NumberText.h"
-#include "gui/WXCrystObj.h"
 
 namespace Varnex
 {
@@ -67,7 +66,7 @@ void WXFieldString::SetValue(const std::string& text)
    mNeedsRefresh = true;
 }
 
-WXFieldName::WXFieldName(wxWindow* parent, const std::string& label, WXCrystObj* owner,
+WXFieldName::WXFieldName(wxWindow* parent, const std::string& label, NameFieldOwner* owner,
                          int fieldId, int width, bool editable)
     : WXField(parent, label, fieldId), mpOwner(owner),
       mpControl(MakeTextControl(width, editable, false))

@@ -7,7 +7,6 @@
 
 #include "gui/Dialogs.h"
 #include "gui/canvas/WXGLCrystalCanvas.h"
-#include "gui/objects/WXCrystal.h"
 #include "gui/view3d/UnitCellMapImport.h"
 
 namespace Varnex

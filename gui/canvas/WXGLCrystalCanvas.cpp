@@ -11,7 +11,6 @@
 #include "gui/Dialogs.h"
 #include "gui/WindowIds.h"
 #include "gui/canvas/GLBitmapFont.h"
-#include "gui/objects/WXCrystal.h"
 #include "gui/view3d/CrystalScene.h"
 #include "gui/view3d/Trackball.h"
 #include "gui/view3d/UnitCellMapImport.h"
@@ -95,8 +94,8 @@ int WXGLCrystalCanvas::GetCommandId(Command command)
    return wxID_ANY;
 }
 
-WXGLCrystalCanvas::WXGLCrystalCanvas(WXCrystal* crystalWindow, wxFrame* parent, wxWindowID id,
-                                     const wxPoint& pos, const wxSize& size)
+WXGLCrystalCanvas::WXGLCrystalCanvas(CrystalViewOwner* crystalWindow, wxFrame* parent,
+                                     wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxGLCanvas(parent, PixelFormat(), id, pos, size, 0, "GLCanvas"), mpParentFrame(parent),
       mpWXCrystal(crystalWindow)
 {
