@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/Angles.h"
 #include "core/InformUser.h"
 #include "core/RefParType.h"
 #include "core/VarnexException.h"
@@ -85,7 +86,7 @@ void PowderPatternBackground::ImportUserBackground(const std::string& fileName)
    float t, y;
    while (file >> t >> y)
    {
-      ttheta.push_back(t * 0.017453292f);
+      ttheta.push_back(t * kDegToRadF);
       intensity.push_back(y);
    }
    CrystVector<float> tthetaPoints(static_cast<long>(ttheta.size()));

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <vector>
 
+#include "core/Angles.h"
 #include "core/RefinableObj.h"
 #include "core/VarnexException.h"
 #include "core/XMLElementReading.h"
@@ -84,7 +85,7 @@ std::string XMLDegreesText(float radians)
 
 float XMLRadians(double degrees)
 {
-   return static_cast<float>(degrees * 0.017453292519943295);
+   return static_cast<float>(degrees * kDegToRad);
 }
 
 } // namespace Varnex
