@@ -1,6 +1,7 @@
 #ifndef VARNEX_GUI_WXCRYSTOBJ_H
 #define VARNEX_GUI_WXCRYSTOBJ_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,10 @@ public:
    bool IsExpanded() const { return mIsExpanded; }
 
 protected:
+   // The name the user committed in the name field, or nothing when it is empty: names link the
+   // objects of a saved file, so an empty one is refused with a message and the field shows the
+   // current name again.
+   std::optional<std::string> CommittedObjectName(const std::string& currentName);
    // Gives every child its size in the column and fits this window around them.
    virtual void FitToChildren();
 

@@ -100,6 +100,8 @@ private:
    void ClampCamera();
    std::array<float, 3> UnprojectToCrystal(float x, float y);
    std::array<float, 3> CentreAsFractional() const;
+   // The display box's centre in Cartesian coordinates: the origin of the drawing.
+   std::array<float, 3> BoxCentreOrth() const;
    void RebuildContour(Contour& contour);
 
    void OnSize(wxSizeEvent& event);
@@ -154,6 +156,7 @@ private:
    // The cell's conversions as the last drawing handed over: a paint reads no model object.
    std::array<float, 9> mFracToOrth{1, 0, 0, 0, 1, 0, 0, 0, 1};
    std::array<float, 9> mOrthToFrac{1, 0, 0, 0, 1, 0, 0, 0, 1};
+   bool mMirrored = false;
    std::string mStatusText;
 };
 

@@ -16,6 +16,7 @@
 #include "gui/ChooseObject.h"
 #include "gui/Dialogs.h"
 #include "gui/NumberText.h"
+#include "gui/SaveTextFile.h"
 #include "gui/objects/WXZScatterer.h"
 #include "molecule/Molecule.h"
 #include "molecule/ZScattererToMolecule.h"
@@ -64,7 +65,10 @@ std::optional<Reference> AskReference(ObjRegistry<ZAtom>& rows, wxWindow* parent
    const std::optional<std::string> text = GetDialogs().GetText(parent, message, caption, initial);
    if (!text)
       return std::nullopt;
-   reference.value = static_cast<float>(ParseLeadingDouble(*text));
+   const std::optional<float> value = ReadFieldFloat(*text);
+   if (!value)
+      return std::nullopt;
+   reference.value = *value;
    return reference;
 }
 
@@ -172,7 +176,10 @@ void WXZScatterer::OnMenuSetLimits(wxCommandEvent& event)
       const std::optional<std::string> text = GetDialogs().GetText(this, message, c.caption, ".1");
       if (!text)
          return;
-      const float limit = static_cast<float>(ParseLeadingDouble(*text));
+      const std::optional<float> typed = ReadFieldFloat(*text);
+      if (!typed)
+         return;
+      const float limit = *typed;
       if (!(limit > 0))
       {
          GetDialogs().ShowMessage(this, "Limit must be > 0 !", "Whooops",
@@ -205,7 +212,8 @@ void WXZScatterer::OnMenuImportZMatrix(wxCommandEvent&)
    std::ifstream is(*path);
    if (!is)
       throw VarnexException("WXZScatterer::OnMenuImportZMatrix() : Error opening file for input:" +
-                            *path);
+                                *path,
+                            InputRefused{});
    is.imbue(std::locale::classic());
    mpZScatterer->ImportFenskeHallZMatrix(is);
 }
@@ -218,12 +226,8 @@ void WXZScatterer::OnMenuExportZMatrix(wxCommandEvent&)
    const std::optional<std::string> path = GetDialogs().GetSaveFile(this, "Choose a file", "*.fhz");
    if (!path)
       return;
-   std::ofstream os(*path);
-   if (!os)
-      throw VarnexException("WXZScatterer::OnMenuExportZMatrix() : Error opening file for output:" +
-                            *path);
-   os.imbue(std::locale::classic());
-   mpZScatterer->ExportFenskeHallZMatrix(os);
+   SaveTextFile(this, *path,
+                [this](std::ostream& os) { mpZScatterer->ExportFenskeHallZMatrix(os); });
 }
 
 void WXZScatterer::OnMenuConvertToMolecule(wxCommandEvent&)
