@@ -246,7 +246,7 @@ void PowderPatternDiffraction::CalcProfileRow(float* row, double delta, float fw
    case 2:
    {
       // The pseudo-Voigt, (1 - eta) G + eta L with one width for both (Wertheim et al. 1974,
-      // J. Electron Spectrosc. 2, 295; as a powder profile with eta = eta0 + eta1 2theta, Young &
+      // Rev. Sci. Instrum. 45, 1369; as a powder profile with eta = eta0 + eta1 2theta, Young &
       // Wiles 1982, J. Appl. Cryst. 15, 430). Not the Thompson, Cox & Hastings (1987, J. Appl.
       // Cryst. 20, 79) form, whose eta and width follow from separate Gaussian and Lorentzian
       // widths.

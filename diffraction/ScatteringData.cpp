@@ -20,7 +20,6 @@ namespace Varnex
 
 namespace
 {
-
 // The merge keeps the member with the largest (sign sum, h, k, l): the sign sum counts positive
 // indices slightly below 1 and negative ones slightly above, so (1,0,0) beats (-1,0,0).
 struct ReflectionKey
