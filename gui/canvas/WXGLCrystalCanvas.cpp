@@ -1,7 +1,6 @@
 #include "gui/canvas/WXGLCrystalCanvas.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include <GL/glu.h>
 #include <wx/dcclient.h>
@@ -318,10 +317,9 @@ std::array<float, 3> WXGLCrystalCanvas::CentreAsFractional() const
 void WXGLCrystalCanvas::UpdateStatusText()
 {
    const std::array<float, 3> f = CentreAsFractional();
-   char centre[96];
-   std::snprintf(centre, sizeof centre, "Center@(%5.3f,%5.3f,%5.3f)", double(f[0]), double(f[1]),
-                 double(f[2]));
-   std::string text = centre;
+   std::string text = "Center@(" + FormatNumber("%5.3f", double(f[0])) + "," +
+                      FormatNumber("%5.3f", double(f[1])) + "," +
+                      FormatNumber("%5.3f", double(f[2])) + ")";
    for (const auto& map : mMaps)
       text += ", map(" + map->GetName() + ")=" +
               FormatNumber("%5.2f", double(map->GetValue(f[0], f[1], f[2]))) + "e";

@@ -1,7 +1,6 @@
 #include "gui/objects/WXPowderPatternGraph.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
@@ -13,6 +12,7 @@
 
 #include "core/Angles.h"
 #include "diffraction/PowderPattern.h"
+#include "gui/NumberText.h"
 #include "gui/WindowIds.h"
 #include "gui/objects/WXPowderPattern.h"
 
@@ -25,9 +25,7 @@ const WindowIdCounter kIdRedraw;
 
 std::string FormatTick(float v)
 {
-   char text[32];
-   std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
-   return text;
+   return FormatNumber("%g", static_cast<double>(v));
 }
 
 void DrawErrorBars(wxDC& dc, const PowderGraphView& view, int width, int height)
@@ -237,9 +235,10 @@ void WXPowderPatternGraph::ShowStatus(const PointerStatus& status)
    long pixel = status.gridPoint;
    if (mpOwner != nullptr && !status.beingRefined)
       pixel = mpOwner->GetPowderPattern().Get2ThetaCorrPixel(status.ttheta * kDegToRadF);
-   char text[128];
-   std::snprintf(text, sizeof text, "2Theta=%6.2f    ,I=%12.2f.   pixel=#%ld",
-                 static_cast<double>(status.ttheta), static_cast<double>(status.intensity), pixel);
+   const std::string text =
+       "2Theta=" + FormatNumber("%6.2f", static_cast<double>(status.ttheta)) +
+       "    ,I=" + FormatNumber("%12.2f", static_cast<double>(status.intensity)) +
+       ".   pixel=#" + FormatFieldValue(pixel);
    // The status bar may repaint this window at once (GTK), and the paint takes the lock.
    bar->SetStatusText(text, 0);
 }
