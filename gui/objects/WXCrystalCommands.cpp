@@ -75,14 +75,10 @@ const Polyhedron* FindPolyhedron(int commandId)
 // A length typed by the user: the whole text must be a number above 0.
 std::optional<float> ParsePositiveLength(const std::string& text)
 {
-   const char* begin = text.c_str();
-   char* end = nullptr;
-   const double value = std::strtod(begin, &end);
-   while (end != nullptr && *end == ' ')
-      ++end;
-   if (end == begin || *end != '\0' || !std::isfinite(value) || value <= 0)
+   const TypedNumber read = ReadTypedFloat(text);
+   if (read.status != TypedNumber::Status::Number || !read.whole || read.value <= 0)
       return std::nullopt;
-   return static_cast<float>(value);
+   return static_cast<float>(read.value);
 }
 
 void Refuse(wxWindow* parent, const std::string& message)
@@ -348,7 +344,10 @@ void WXCrystal::OnMenuSetRelativeXYZLimits(wxCommandEvent&)
        this, "Relative limits", "Enter relative limits for x,y,z (Angstroems)", "0.5");
    if (!text)
       return;
-   const float d = std::fabs(static_cast<float>(ParseLeadingDouble(*text)));
+   const std::optional<float> typed = ReadFieldFloat(*text);
+   if (!typed)
+      return;
+   const float d = std::fabs(*typed);
    const RefParType* types[3] = {gParTypeTranslationX, gParTypeTranslationY, gParTypeTranslationZ};
    for (int i = 0; i < 3; ++i)
    {

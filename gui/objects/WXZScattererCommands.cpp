@@ -7,6 +7,7 @@
 
 #include <wx/app.h>
 
+#include "core/Angles.h"
 #include "core/RefParType.h"
 #include "core/SaveAll.h"
 #include "core/VarnexException.h"
@@ -25,8 +26,6 @@ namespace Varnex
 
 namespace
 {
-constexpr float kRadiansPerDegree = 0.017453292519943295f;
-
 bool HasRowNamed(const ObjRegistry<ZAtom>& rows, const std::string& name)
 {
    for (long i = 0; i < rows.GetNb(); ++i)
@@ -66,7 +65,10 @@ std::optional<Reference> AskReference(ObjRegistry<ZAtom>& rows, wxWindow* parent
    const std::optional<std::string> text = GetDialogs().GetText(parent, message, caption, initial);
    if (!text)
       return std::nullopt;
-   reference.value = static_cast<float>(ParseLeadingDouble(*text));
+   const std::optional<float> value = ReadFieldFloat(*text);
+   if (!value)
+      return std::nullopt;
+   reference.value = *value;
    return reference;
 }
 
@@ -82,9 +84,9 @@ const LimitCommand kLimitCommands[] = {
     {WXZScatterer::Command::LimitBondLengths, "Set limits (relative) for bondlengths",
      "Enter maximum shift in Angstroems", 1.f, &gParTypeBondLength},
     {WXZScatterer::Command::LimitBondAngles, "Set limits (relative) for bond angles",
-     "Enter maximum shift in Degrees", kRadiansPerDegree, &gParTypeBondAngle},
+     "Enter maximum shift in Degrees", kDegToRadF, &gParTypeBondAngle},
     {WXZScatterer::Command::LimitDihedralAngles, "Set limits (relative) for dihedral angles",
-     "Enter maximum shift in Degrees", kRadiansPerDegree, &gParTypeDihedralAngle}};
+     "Enter maximum shift in Degrees", kDegToRadF, &gParTypeDihedralAngle}};
 
 // Replaces the Z-matrix scatterer by the molecule made from it, if the crystal and the
 // scatterer are both still there.
@@ -154,8 +156,8 @@ void WXZScatterer::OnMenuAddZAtom(wxCommandEvent&)
       return;
    }
    mpZScatterer->AddAtom(NewRowName(*mpZScatterer, power->GetName()), power, bond.row, bond.value,
-                         angle.row, angle.value * kRadiansPerDegree, dihedral.row,
-                         dihedral.value * kRadiansPerDegree, 1.f);
+                         angle.row, angle.value * kDegToRadF, dihedral.row,
+                         dihedral.value * kDegToRadF, 1.f);
    SyncFromModel();
 }
 
@@ -174,7 +176,10 @@ void WXZScatterer::OnMenuSetLimits(wxCommandEvent& event)
       const std::optional<std::string> text = GetDialogs().GetText(this, message, c.caption, ".1");
       if (!text)
          return;
-      const float limit = static_cast<float>(ParseLeadingDouble(*text));
+      const std::optional<float> typed = ReadFieldFloat(*text);
+      if (!typed)
+         return;
+      const float limit = *typed;
       if (!(limit > 0))
       {
          GetDialogs().ShowMessage(this, "Limit must be > 0 !", "Whooops",
