@@ -11,9 +11,9 @@
 
 #include "GuiTestSupport.h"
 #include "diffraction/PowderPattern.h"
-#include "gui/InteractiveStart.h"
+#include "gui/program/InteractiveStart.h"
 #include "gui/OptimizationRunner.h"
-#include "gui/WXCrystMainFrame.h"
+#include "gui/program/WXCrystMainFrame.h"
 #include "gui/WXMonteCarloObj.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
