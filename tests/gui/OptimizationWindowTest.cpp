@@ -217,6 +217,29 @@ TEST_F(OptimizationRunTest, RunCountsDownAndWritesTheStopFile)
    EXPECT_TRUE(mpCrystal->GetPar("a")->IsFixed()) << "the cell stays fixed after the run";
 }
 
+// A new optimiser holds nothing: Run would spend its 100000000 trials on nothing, printing
+// each; it is refused with a message naming the optimiser.
+TEST_F(OptimizationRunTest, RunWithNothingToOptimizeIsRefused)
+{
+   ScriptedDialogsScope dialogs;
+   std::string output;
+   {
+      CoutCapture capture;
+      SendMenuCommand(mpWindow, kIdRunOptimization.GetId());
+      PumpEvents();
+      output = capture.str();
+   }
+   EXPECT_FALSE(GetOptimizationRunner().IsActive());
+   ASSERT_EQ(dialogs->GetShown().size(), 1u);
+   EXPECT_EQ(dialogs->GetShown()[0].caption, "Nothing to optimize");
+   EXPECT_NE(dialogs->GetShown()[0].message.find("\"search\" has nothing to optimize"),
+             std::string::npos);
+   EXPECT_EQ(output, "");
+   EXPECT_EQ(mpOptimizer->GetTrialCounter(), 0);
+   EXPECT_EQ(TextOf(TrialsControl()), "100000000");
+   EXPECT_FALSE(std::filesystem::exists(kOptimizationStopFile));
+}
+
 // A stop file that cannot be written is shown on the main thread when the run ends, whether it
 // ends by itself or because the program closes.
 TEST_F(OptimizationRunTest, AStopFileThatCannotBeWrittenIsShownWhenTheRunEnds)
@@ -240,29 +263,6 @@ TEST_F(OptimizationRunTest, AStopFileThatCannotBeWrittenIsShownWhenTheRunEnds)
                 "\"Tarkel-LastOptimizationStop.xml\": Is a directory; any earlier file of that "
                 "name is kept");
    }
-}
-
-// A new optimiser holds nothing: Run would spend its 100000000 trials on nothing, printing
-// each; it is refused with a message naming the optimiser.
-TEST_F(OptimizationRunTest, RunWithNothingToOptimizeIsRefused)
-{
-   ScriptedDialogsScope dialogs;
-   std::string output;
-   {
-      CoutCapture capture;
-      SendMenuCommand(mpWindow, kIdRunOptimization.GetId());
-      PumpEvents();
-      output = capture.str();
-   }
-   EXPECT_FALSE(GetOptimizationRunner().IsActive());
-   ASSERT_EQ(dialogs->GetShown().size(), 1u);
-   EXPECT_EQ(dialogs->GetShown()[0].caption, "Nothing to optimize");
-   EXPECT_NE(dialogs->GetShown()[0].message.find("\"search\" has nothing to optimize"),
-             std::string::npos);
-   EXPECT_EQ(output, "");
-   EXPECT_EQ(mpOptimizer->GetTrialCounter(), 0);
-   EXPECT_EQ(TextOf(TrialsControl()), "100000000");
-   EXPECT_FALSE(std::filesystem::exists(kOptimizationStopFile));
 }
 
 // A negative count asks for a goal cost: reached, the run ends early; cancelled, it runs all
