@@ -50,8 +50,10 @@ public:
    void CalcPowderPattern() const override;
    void SetMaxSinThetaOvLambda(float max) override;
    // Generates the reflections again when the crystal's symmetry or lattice, the wavelength or
-   // the pattern's grid changed since the last list.
+   // the pattern's grid changed since the last list. A list that would pass a cap raises
+   // ConfigurationRefused and leaves the previous list; an optimisation rejects the trial.
    void Prepare() override;
+   // The list up to the pattern's largest angle, now (a refusal raises VarnexException).
    void GenHKLForPattern();
 
    // All the phase's own parameters move together as one gene.
@@ -86,6 +88,8 @@ public:
 
 private:
    void InitOptions();
+   // Half the pattern's largest 2theta.
+   float ReflectionListMaxTheta() const;
    void CalcIntensityCorr() const;
    void CalcIhkl() const;
    void CalcPowderReflProfile() const;
