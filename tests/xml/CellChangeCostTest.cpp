@@ -3,11 +3,13 @@
 // which builds everything from scratch.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "EnvironmentTestSupport.h"
+#include "core/ConfigurationRefused.h"
 #include "crystal/Atom.h"
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPowerAtom.h"
@@ -139,4 +141,35 @@ TEST_F(CellChangeCostTest, APreparationWithTheCellUnchangedAllocatesNothing)
    gAllCrystals.GetObject(0).GetPar("b")->SetValue(9.2f);
    optimizer.PrepareObjects();
    EXPECT_TRUE(list < phase.GetClockHKL()) << "a new cell needs a new list";
+}
+
+// A cell whose reflection list would not fit cannot be costed: a refusal that saves nothing and
+// leaves the list of the last cell, which serves again once the cell is back.
+TEST_F(CellChangeCostTest, ACellOverTheReflectionCapIsRefusedWithoutASave)
+{
+   VarnexTest::CoutCapture quiet;
+   MonteCarloObj& optimizer = MakeEnvironment(false);
+   const float cost = optimizer.OverallCost();
+   const PowderPatternDiffraction& phase = dynamic_cast<const PowderPatternDiffraction&>(
+       gAllPowderPatterns.GetObject(0).GetPowderPatternComponent(1));
+   const long nbRefl = phase.GetNbRefl();
+   RefinablePar& a = *gAllCrystals.GetObject(0).GetPar("a");
+   const float a0 = a.GetValue();
+   a.SetDisplayMax(1e6f);
+   a.SetValue(1e5f);
+   try
+   {
+      optimizer.OverallCost();
+      ADD_FAILURE() << "no refusal";
+   }
+   catch (const ConfigurationRefused& refusal)
+   {
+      const std::string what = refusal.what();
+      EXPECT_NE(std::string::npos, what.find("would search")) << what;
+      EXPECT_NE(std::string::npos, what.find("the cell of crystal \"cell\"")) << what;
+   }
+   EXPECT_EQ(nbRefl, phase.GetNbRefl());
+   EXPECT_TRUE(std::filesystem::is_empty(".")) << "something was saved";
+   a.SetValue(a0);
+   EXPECT_EQ(cost, optimizer.OverallCost());
 }
