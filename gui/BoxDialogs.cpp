@@ -1,4 +1,4 @@
-#include "gui/canvas/BoxDialogs.h"
+#include "gui/BoxDialogs.h"
 
 #include <cmath>
 #include <cstdio>

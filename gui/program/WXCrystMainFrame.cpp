@@ -1,4 +1,4 @@
-#include "gui/WXCrystMainFrame.h"
+#include "gui/program/WXCrystMainFrame.h"
 
 #include <array>
 
@@ -17,11 +17,11 @@
 #include "diffraction/PowderPatternComponent.h"
 #include "gui/ChooseObject.h"
 #include "gui/Dialogs.h"
-#include "gui/InteractiveStart.h"
 #include "gui/OptimizationRunner.h"
 #include "gui/WXCrystObjBasic.h"
 #include "gui/WXScrolledPage.h"
 #include "gui/WindowIds.h"
+#include "gui/program/InteractiveStart.h"
 #include "optim/MonteCarloObj.h"
 #include "optim/OptimizationObj.h"
 #include "xml/EnvironmentFile.h"
