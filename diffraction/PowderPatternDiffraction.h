@@ -51,7 +51,8 @@ public:
    void SetMaxSinThetaOvLambda(float max) override;
    // Generates the reflections again when the crystal's symmetry or lattice, the wavelength or
    // the pattern's grid changed since the last list. A list that would pass a cap raises
-   // ConfigurationRefused and leaves the previous list; an optimisation rejects the trial.
+   // ConfigurationRefused and leaves the previous list, one without a reflection raises it
+   // with the list empty; an optimisation rejects the trial.
    void Prepare() override;
    // The list up to the pattern's largest angle, now (a refusal raises VarnexException).
    void GenHKLForPattern();

@@ -381,7 +381,12 @@ void ScatteringData::GenHKLFullSpace(float maxTheta, bool useMultiplicity)
    const std::string refusal = ReflectionListRefusal(maxTheta, useMultiplicity);
    if (!refusal.empty())
       throw VarnexException(refusal);
-   BuildReflectionList(maxTheta, useMultiplicity);
+   if (!BuildReflectionList(maxTheta, useMultiplicity))
+      throw VarnexException(Described() + ": no reflection of crystal \"" + mpCrystal->GetName() +
+                            "\" lies below theta = " + std::to_string(maxTheta * 57.29578f) +
+                            " deg at the wavelength " +
+                            std::to_string(GetRadiation().GetWavelength()(0)) +
+                            " A; the angular range is empty or the cell is degenerate");
    char text[100];
    std::snprintf(text, sizeof(text), "Generating Full HKL list...Done (kept %d reflections)",
                  static_cast<int>(mNbRefl));
@@ -479,16 +484,12 @@ void ScatteringData::FillIndexBox(const IndexBox& box)
    SetHKL(h, k, l);
 }
 
-void ScatteringData::BuildReflectionList(float maxTheta, bool useMultiplicity)
+bool ScatteringData::BuildReflectionList(float maxTheta, bool useMultiplicity)
 {
    FillIndexBox(GetIndexBox(maxTheta));
    SortReflections(maxTheta);
    if (mNbRefl == 0)
-      throw VarnexException(Described() + ": no reflection of crystal \"" + mpCrystal->GetName() +
-                            "\" lies below theta = " + std::to_string(maxTheta * 57.29578f) +
-                            " deg at the wavelength " +
-                            std::to_string(GetRadiation().GetWavelength()(0)) +
-                            " A; the angular range is empty or the cell is degenerate");
+      return false;
    if (useMultiplicity)
       MergeEquivalentReflections();
    else
@@ -498,6 +499,7 @@ void ScatteringData::BuildReflectionList(float maxTheta, bool useMultiplicity)
       RemoveExtinctReflections();
    }
    mClockHKL.Tick();
+   return true;
 }
 
 void ScatteringData::MergeEquivalentReflections()

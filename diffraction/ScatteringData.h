@@ -134,9 +134,9 @@ protected:
    // Why the list up to maxTheta would pass a cap, naming the object, the crystal and the
    // count; empty when it fits. Allocates nothing.
    std::string ReflectionListRefusal(float maxTheta, bool useMultiplicity) const;
-   // The list of a request that passed both checks; VarnexException when no reflection lies
-   // below the limit.
-   void BuildReflectionList(float maxTheta, bool useMultiplicity);
+   // The list of a request that passed both checks; false, the list empty, when no reflection
+   // lies below the limit. The systematic absences are removed, which may leave none.
+   bool BuildReflectionList(float maxTheta, bool useMultiplicity);
    // Sorts by ascending sin(theta)/lambda, drops (0,0,0) and, when maxTheta > 0, everything at
    // or beyond it; returns the former index of each reflection.
    virtual CrystVector<long> SortReflections(float maxTheta = -1.f);
