@@ -144,7 +144,8 @@ TEST_F(CellChangeCostTest, APreparationWithTheCellUnchangedAllocatesNothing)
 }
 
 // A cell whose reflection list would not fit cannot be costed: a refusal that saves nothing and
-// leaves the list of the last cell, which serves again once the cell is back.
+// leaves the list of the last cell, which serves again once the cell is back. A cell without a
+// reflection in the range is refused too.
 TEST_F(CellChangeCostTest, ACellOverTheReflectionCapIsRefusedWithoutASave)
 {
    VarnexTest::CoutCapture quiet;
@@ -172,4 +173,22 @@ TEST_F(CellChangeCostTest, ACellOverTheReflectionCapIsRefusedWithoutASave)
    EXPECT_TRUE(std::filesystem::is_empty(".")) << "something was saved";
    a.SetValue(a0);
    EXPECT_EQ(cost, optimizer.OverallCost());
+
+   // A cell too small for the range has no reflection to compute: refused the same way.
+   Crystal& crystal = gAllCrystals.GetObject(0);
+   for (const char* axis : {"a", "b", "c"})
+      crystal.GetPar(axis)->SetValue(1.f);
+   try
+   {
+      optimizer.OverallCost();
+      ADD_FAILURE() << "no refusal";
+   }
+   catch (const ConfigurationRefused& refusal)
+   {
+      EXPECT_NE(std::string::npos,
+                std::string(refusal.what())
+                    .find("crystal \"cell\" has no reflection below theta = 30.020000 deg"))
+          << refusal.what();
+   }
+   EXPECT_TRUE(std::filesystem::is_empty(".")) << "something was saved";
 }
