@@ -146,10 +146,9 @@ void PowderPatternDiffraction::Prepare()
       gInformUserHook("Generating Full HKL list...");
    // A cell too small for the range (a few reflections, all absent) has nothing to compute.
    if (!BuildReflectionList(maxTheta, true) || mNbRefl == 0)
-      throw ConfigurationRefused(Described() + ": crystal \"" + crystal.GetName() +
-                                 "\" has no reflection below theta = " +
-                                 std::to_string(maxTheta * 57.29578f) +
-                                 " deg that is not systematically absent");
+      throw ConfigurationRefused(
+          Described() + ": crystal \"" + crystal.GetName() + "\" has no reflection below theta = " +
+          std::to_string(maxTheta * 57.29578f) + " deg that is not systematically absent");
    if (!IsBeingRefined())
       gInformUserHook("Generating Full HKL list...Done (kept " + std::to_string(mNbRefl) +
                       " reflections)");

@@ -425,9 +425,10 @@ std::string ScatteringData::ReflectionListRefusal(float maxTheta, bool useMultip
    // The box of indices is searched whole.
    const IndexBox box = GetIndexBox(maxTheta);
    if (box.nbIndex > kMaxNbReflectionSearched)
-      return Described() + ": a reflection list up to theta = " +
-             std::to_string(maxTheta * 57.29578f) + " deg would search " +
-             std::to_string(static_cast<long long>(box.nbIndex)) + " reflections, more than the " +
+      return Described() +
+             ": a reflection list up to theta = " + std::to_string(maxTheta * 57.29578f) +
+             " deg would search " + std::to_string(static_cast<long long>(box.nbIndex)) +
+             " reflections, more than the " +
              std::to_string(static_cast<long long>(kMaxNbReflectionSearched)) +
              " that fit in memory; the cell of crystal \"" + mpCrystal->GetName() +
              "\" or the angular range is too large for the wavelength";

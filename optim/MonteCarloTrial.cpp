@@ -20,7 +20,8 @@ TrialOutcome MonteCarloObj::MakeTrial(float& currentCost, unsigned long accepted
    }
    catch (const ConfigurationRefused& refusal)
    {
-      // A cell too large to be costed: the run goes on from the last accepted configuration.
+      // A configuration without a cost (a cell whose reflection list cannot be made): the run
+      // goes on from the last accepted one.
       if (!mRefusedTrialReported)
          gInformUserHook("Trial " + std::to_string(mTrialCounter) + ": " + refusal.what() +
                          "; such trials are rejected (said once per run)");

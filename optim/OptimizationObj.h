@@ -46,8 +46,8 @@ public:
 
    // A random starting configuration of the optimised parameters: limited ones anywhere between
    // their limits, periodic ones shifted by a random fraction of their period. A configuration
-   // that cannot be costed (ConfigurationRefused: a cell too large for its reflection list) is
-   // drawn again, up to kMaxNbRandomDraw draws in all; then ConfigurationRefused says why.
+   // that cannot be costed (ConfigurationRefused: a cell whose reflection list cannot be made)
+   // is drawn again, up to kMaxNbRandomDraw draws in all; then ConfigurationRefused says why.
    virtual void RandomStart();
    static constexpr int kMaxNbRandomDraw = 50;
    virtual void RunSearch(long& nbTrial, bool silent, float finalCost) = 0;

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sys/wait.h>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include "support/TestSupport.h"
@@ -123,7 +123,8 @@ TEST(TarkelProgram, ARandomStartThatCannotBeCostedIsRefusedWithoutASave)
    EXPECT_TRUE(Contains(o.output, "drawing again (at most 50 draws)")) << o.output;
    EXPECT_TRUE(Contains(o.output, "Tarkel: Random start of ")) << o.output;
    EXPECT_TRUE(Contains(o.output, "none of 50 random configurations can be costed; the last "
-                                  "one: PowderPatternDiffraction \"PbSO4\"")) << o.output;
+                                  "one: PowderPatternDiffraction \"PbSO4\""))
+       << o.output;
    EXPECT_TRUE(Contains(o.output, "the cell of crystal \"PbSO4\"")) << o.output;
    EXPECT_FALSE(Contains(o.output, "Tarkel exception thrown")) << o.output;
    std::vector<std::string> files;

@@ -99,11 +99,14 @@ TEST_P(MonteCarloRunFrameTest, UncostableProposalsAreRejectedTrials)
       const MessageCapture messages;
       VarnexTest::CoutCapture capture;
       opt.RunSearch(nbTrial, true, 0);
-      const long nbRefusal = std::count_if(gMessages.begin(), gMessages.end(), [](auto& m) {
-         return m.find("x=") != std::string::npos &&
-                m.find("cannot be costed; such trials are rejected (said once per run)") !=
-                    std::string::npos;
-      });
+      const long nbRefusal = std::count_if(
+          gMessages.begin(), gMessages.end(),
+          [](auto& m)
+          {
+             return m.find("x=") != std::string::npos &&
+                    m.find("cannot be costed; such trials are rejected (said once per run)") !=
+                        std::string::npos;
+          });
       EXPECT_EQ(1, nbRefusal);
    }
    EXPECT_EQ(0, a.mNbCostRefused);
@@ -143,9 +146,9 @@ TEST_P(MonteCarloRunFrameTest, RandomStartDrawsAgainThenRefuses)
       }
       catch (const ConfigurationRefused& refusal)
       {
-         EXPECT_NE(std::string::npos,
-                   std::string(refusal.what()).find("none of 50 random configurations can be "
-                                                    "costed; the last one: ScriptedObj: x="))
+         EXPECT_NE(std::string::npos, std::string(refusal.what())
+                                          .find("none of 50 random configurations can be "
+                                                "costed; the last one: ScriptedObj: x="))
              << refusal.what();
       }
    }

@@ -110,7 +110,7 @@ public:
          return;
       ++mNbRefusal;
       throw Varnex::ConfigurationRefused("ScriptedObj: x=" + std::to_string(mX) +
-                                            " cannot be costed");
+                                         " cannot be costed");
    }
 
    float mX;
