@@ -57,10 +57,6 @@ public:
    // The list up to the pattern's largest angle, now (a refusal raises VarnexException).
    void GenHKLForPattern();
 
-   // All the phase's own parameters move together as one gene.
-   void GetGeneGroup(const RefinableObj& obj, CrystVector<unsigned int>& groupIndex,
-                     unsigned int& firstGroup) const override;
-
    // The intensity of each reflection (the used ones; others hold stale values) and its
    // variance (empty without model error).
    const CrystVector<float>& GetIhklCalc() const;

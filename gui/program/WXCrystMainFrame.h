@@ -63,9 +63,6 @@ private:
    wxNotebook* mpNotebook;
 };
 
-// Whether tooltips are shown (on at start).
-bool AreTooltipsEnabled();
-
 } // namespace Varnex
 
 #endif
