@@ -42,28 +42,98 @@ void Crystal::CalcDistTable(float margin) const
    UpdateMatrices();
    const bool sameLattice =
        mClockDistTable > GetClockMatrices() && mClockDistTable > GetSpaceGroup().GetClock();
-   if (sameLattice && mClockDistTable > mClockScattCompList && margin <= mDistTableMargin)
+   const bool sameCutoffs = !mDistTableCutoffsChanged && margin <= mDistTableMargin;
+   if (sameLattice && sameCutoffs && mClockDistTable > mClockScattCompList)
       return;
-   mDistTableMaxMargin = std::max(mDistTableMaxMargin, margin);
+   mDistTableMargin = std::max(mDistTableMargin, margin);
+   const bool kindsChanged = UpdateDistTableKinds();
    const bool incremental =
-       sameLattice && mDistTableMargin == mDistTableMaxMargin &&
+       sameLattice && sameCutoffs && !kindsChanged &&
        static_cast<long>(mvDistTableSq.size()) == mScattCompList.GetNbComponent();
    if (!incremental || !UpdateDistTable())
-      BuildDistTable(mDistTableMaxMargin);
-   mDistTableMargin = mDistTableMaxMargin;
+      BuildDistTable();
+   mDistTableCutoffsChanged = false;
    mClockDistTable.Tick();
+}
+
+void Crystal::RequestAntiBumpReach(const std::vector<int>& entryOf, long nbPow) const
+{
+   std::vector<PairReach>& reach = mAntiBumpReachScratch;
+   reach.clear();
+   for (long k1 = 0; k1 < nbPow; ++k1)
+      for (long k2 = 0; k2 < nbPow; ++k2)
+         if (const int k = entryOf[k1 * nbPow + k2]; k >= 0)
+            reach.push_back(
+                PairReach{mScatteringPowerRegistry.GetObject(k1).GetDynamicalOccupancyIndex(),
+                          mScatteringPowerRegistry.GetObject(k2).GetDynamicalOccupancyIndex(),
+                          mvAntiBumpDistance[k].mPar.mDist2});
+   std::sort(reach.begin(), reach.end());
+   if (reach == mAntiBumpReach)
+      return;
+   mAntiBumpReach.swap(reach);
+   mDistTableCutoffsChanged = true;
+}
+
+bool Crystal::UpdateDistTableKinds() const
+{
+   DistTableWorkspace& w = mDistTableWorkspace;
+   if (mDistTableCutoffsChanged)
+   {
+      w.mKindIndex.clear();
+      for (const PairReach& r : mAntiBumpReach)
+         if (w.mKindIndex.empty() || w.mKindIndex.back() != r.mIndex1)
+            w.mKindIndex.push_back(r.mIndex1);
+      w.mNbKind = static_cast<int>(w.mKindIndex.size()) + 1;
+   }
+   const long nbComp = mScattCompList.GetNbComponent();
+   w.mKindNow.resize(nbComp);
+   for (long i = 0; i < nbComp; ++i)
+   {
+      const ScatteringPower* pow = mScattCompList(i).mpScattPow;
+      int kind = 0;
+      if (pow != nullptr)
+      {
+         const auto it = std::find(w.mKindIndex.begin(), w.mKindIndex.end(),
+                                   pow->GetDynamicalOccupancyIndex());
+         if (it != w.mKindIndex.end())
+            kind = static_cast<int>(it - w.mKindIndex.begin()) + 1;
+      }
+      w.mKindNow[i] = kind;
+   }
+   if (w.mKindNow == w.mComponentKind)
+      return false;
+   w.mComponentKind.swap(w.mKindNow);
+   return true;
+}
+
+void Crystal::SetDistTableCutoffs() const
+{
+   DistTableWorkspace& w = mDistTableWorkspace;
+   const int nbKind = w.mNbKind;
+   const float margin2 = mDistTableMargin * mDistTableMargin;
+   w.mPairCutoff2.assign(static_cast<std::size_t>(nbKind) * nbKind, margin2);
+   auto kindOf = [&w](int index)
+   { return static_cast<int>(std::find(w.mKindIndex.begin(), w.mKindIndex.end(), index) -
+                             w.mKindIndex.begin()) + 1; };
+   for (const PairReach& r : mAntiBumpReach)
+   {
+      float& c2 = w.mPairCutoff2[kindOf(r.mIndex1) * nbKind + kindOf(r.mIndex2)];
+      c2 = std::max(c2, r.mDist2);
+   }
 }
 
 // Why no contact is missed. A fractional coordinate of a Cartesian vector v is its dot product
 // with a reciprocal basis vector, u_k = a*_k . v, so |u_k| <= |a*_k| |v|: an image closer than
 // the cutoff R differs from the reference by at most R |a*_k| along every axis k (the cutoff
-// across the lattice planes, mReach). Every kept position is taken with every lattice
+// across the lattice planes, the reach). Every kept position is taken with every lattice
 // translation that brings its difference within that reach on all three axes, which makes the
 // search complete in any cell, however short its edges or oblique its axes; an atom's own
-// translations are images like the others. In restricted mode, the reference lies in the
-// asymmetric-unit box, so every image within R lies in the box extended by the reach on each
-// side (modulo 1): the positions outside it are left out without loss.
-void Crystal::BuildDistTable(float cutoff) const
+// translations are images like the others. Each row searches as far as the longest cutoff of
+// its kind of atom, and keeps each image within the cutoff of the pair. In restricted mode, the
+// reference lies in the asymmetric-unit box, so every image within R lies in the box extended
+// by the longest reach on each side (modulo 1): the positions outside it are left out without
+// loss.
+void Crystal::BuildDistTable() const
 {
    DistTableWorkspace& w = mDistTableWorkspace;
    const long nbComp = mScattCompList.GetNbComponent();
@@ -78,22 +148,35 @@ void Crystal::BuildDistTable(float cutoff) const
    const double reciprocal[3] = {std::sin(LatticePar(3)) / (LatticePar(0) * volumeFactor),
                                  std::sin(LatticePar(4)) / (LatticePar(1) * volumeFactor),
                                  std::sin(LatticePar(5)) / (LatticePar(2) * volumeFactor)};
+   SetDistTableCutoffs();
+   const int nbKind = w.mNbKind;
+   w.mKindReach.resize(3 * nbKind);
+   int widest[3] = {0, 0, 0};
+   for (int kind = 0; kind < nbKind; ++kind)
+   {
+      const float* row = &w.mPairCutoff2[kind * nbKind];
+      const double cutoff = std::sqrt(*std::max_element(row, row + nbKind));
+      for (int k = 0; k < 3; ++k)
+      {
+         // Two units more than the reach, for the rounding of the fixed-point coordinates; held
+         // to 16 cells, which only a nearly flat cell or an edge under a sixteenth of the cutoff
+         // would need.
+         const double reach = std::ceil(cutoff * reciprocal[k] * kFixedOne) + 2;
+         int& r = w.mKindReach[3 * kind + k];
+         r = static_cast<int>(reach < 16 * kFixedOne ? reach : 16 * kFixedOne);
+         widest[k] = std::max(widest[k], r);
+      }
+   }
    for (int k = 0; k < 3; ++k)
    {
-      // Two units more than the reach, for the rounding of the fixed-point coordinates; held to
-      // 16 cells, which only a nearly flat cell or an edge under a sixteenth of the cutoff
-      // would need.
-      const double reach = std::ceil(cutoff * reciprocal[k] * kFixedOne) + 2;
-      w.mReach[k] = static_cast<int>(reach < 16 * kFixedOne ? reach : 16 * kFixedOne);
-      w.mUpper[k] = static_cast<long>(boxMax[k] * kFixedOne) + w.mReach[k];
-      w.mLower[k] = kFixedOne - w.mReach[k];
+      w.mUpper[k] = static_cast<long>(boxMax[k] * kFixedOne) + widest[k];
+      w.mLower[k] = kFixedOne - widest[k];
       w.mBox[k] = static_cast<long>(boxMax[k] * kFixedOne);
    }
    const CrystMatrix<float>& orth = GetOrthMatrix();
    const float scaled[6] = {orth(0, 0), orth(0, 1), orth(0, 2), orth(1, 1), orth(1, 2), orth(2, 2)};
    for (int k = 0; k < 6; ++k)
       w.mOrth[k] = scaled[k] / kFixedOne;
-   w.mCutoff2 = cutoff * cutoff;
 
    const std::size_t nbSlot = static_cast<std::size_t>(nbComp) * w.mNbSym;
    w.mSymmetry.resize(nbSlot);
@@ -277,6 +360,18 @@ inline bool TranslationRange(int d, int e, int& lo, int& hi)
    hi = (e - d) >> 14;    // floor((e - d) / 16384)
    return lo <= hi;
 }
+
+// The differences d + 16384 t within a reach e below one cell, in increasing order of t: the
+// folded difference (within the reach, as the sieve chose it) and the image one cell the other
+// way when that one is within the reach too. Returns their number, 1 or 2.
+inline int ImagesWithinACell(int d, int e, float (&u)[2])
+{
+   const int other = d < 0 ? d + kFixedOne : d - kFixedOne;
+   const bool both = other <= e && other >= -e;
+   u[0] = static_cast<float>(both && other < d ? other : d);
+   u[1] = static_cast<float>(other < d ? d : other);
+   return both ? 2 : 1;
+}
 } // namespace
 
 void Crystal::AppendContacts(long i, long first, long last, std::vector<Neighbour>& out) const
@@ -286,36 +381,67 @@ void Crystal::AppendContacts(long i, long first, long last, std::vector<Neighbou
    const int *px = w.mFlatX.data(), *py = w.mFlatY.data(), *pz = w.mFlatZ.data();
    const int* symmetry = w.mFlatSymmetry.data();
    const long* component = w.mFlatComponent.data();
+   const int* kind = w.mComponentKind.data();
    const long begin = w.mFlatBegin[first], end = w.mFlatBegin[last];
-   const float cutoff2 = w.mCutoff2;
+   const float* cutoff2 = &w.mPairCutoff2[kind[i] * w.mNbKind];
    const long r = w.mFlatReference[i];
    const int rx = px[r], ry = py[r], rz = pz[r];
    const float m00 = w.mOrth[0], m01 = w.mOrth[1], m02 = w.mOrth[2], m11 = w.mOrth[3],
                m12 = w.mOrth[4], m22 = w.mOrth[5];
-   const int reach[3] = {w.mReach[0], w.mReach[1], w.mReach[2]};
-   if (reach[0] < kHalf && reach[1] < kHalf && reach[2] < kHalf)
+   const int* reach = &w.mKindReach[3 * kind[i]];
+   if (reach[0] < kFixedOne && reach[1] < kFixedOne && reach[2] < kFixedOne)
    {
-      // Within half a cell on every axis, the nearest image along each axis is the only
-      // candidate: |d + 16384 t| > 8192 for t != 0. The sieve keeps those within the reach on
-      // every axis, a small fraction of them.
+      // Within one cell on every axis, the images within the reach along an axis are the
+      // nearest one and, beyond half a cell, the one a cell the other way: the sieve keeps the
+      // positions whose nearest image is within the reach on every axis, a small fraction of
+      // them when the reach is short.
       int* near = mDistTableWorkspace.mNearScratch.data();
       const int reference[3] = {rx, ry, rz};
       const long nbNear =
           SelectNearImages(px + begin, py + begin, pz + begin, end - begin, reference, reach, near);
+      const bool nearestOnly = reach[0] < kHalf && reach[1] < kHalf && reach[2] < kHalf;
       for (long k = 0; k < nbNear; ++k)
       {
          const long p = begin + near[k];
-         if (p == r)
+         const int dx = FoldedDifference(px[p], rx), dy = FoldedDifference(py[p], ry),
+                   dz = FoldedDifference(pz[p], rz);
+         const float c2 = cutoff2[kind[component[p]]];
+         if (nearestOnly)
+         {
+            if (p == r)
+               continue;
+            const float ux = static_cast<float>(dx), uy = static_cast<float>(dy),
+                        uz = static_cast<float>(dz);
+            const float x = ux * m00 + uy * m01 + uz * m02;
+            const float y = uy * m11 + uz * m12;
+            const float z = uz * m22;
+            const float d2 = x * x + y * y + z * z;
+            if (d2 <= c2)
+               out.push_back(Neighbour{component[p], symmetry[p], d2});
             continue;
-         const float ux = static_cast<float>(FoldedDifference(px[p], rx)),
-                     uy = static_cast<float>(FoldedDifference(py[p], ry)),
-                     uz = static_cast<float>(FoldedDifference(pz[p], rz));
-         const float x = ux * m00 + uy * m01 + uz * m02;
-         const float y = uy * m11 + uz * m12;
-         const float z = uz * m22;
-         const float d2 = x * x + y * y + z * z;
-         if (d2 <= cutoff2)
-            out.push_back(Neighbour{component[p], symmetry[p], d2});
+         }
+         float ux[2], uy[2], uz[2];
+         const int nx = ImagesWithinACell(dx, reach[0], ux),
+                   ny = ImagesWithinACell(dy, reach[1], uy),
+                   nz = ImagesWithinACell(dz, reach[2], uz);
+         for (int tz = 0; tz < nz; ++tz)
+         {
+            const float z = uz[tz] * m22;
+            for (int ty = 0; ty < ny; ++ty)
+            {
+               const float y = uy[ty] * m11 + uz[tz] * m12;
+               for (int tx = 0; tx < nx; ++tx)
+               {
+                  // The reference itself.
+                  if (p == r && ux[tx] == 0 && uy[ty] == 0 && uz[tz] == 0)
+                     continue;
+                  const float x = ux[tx] * m00 + uy[ty] * m01 + uz[tz] * m02;
+                  const float d2 = x * x + y * y + z * z;
+                  if (d2 <= c2)
+                     out.push_back(Neighbour{component[p], symmetry[p], d2});
+               }
+            }
+         }
       }
       return;
    }
@@ -327,6 +453,7 @@ void Crystal::AppendContacts(long i, long first, long last, std::vector<Neighbou
       if (!TranslationRange(dx, reach[0], lx, hx) || !TranslationRange(dy, reach[1], ly, hy) ||
           !TranslationRange(dz, reach[2], lz, hz))
          continue;
+      const float c2 = cutoff2[kind[component[p]]];
       for (int tz = lz; tz <= hz; ++tz)
       {
          const float uz = static_cast<float>(dz + tz * kFixedOne);
@@ -343,7 +470,7 @@ void Crystal::AppendContacts(long i, long first, long last, std::vector<Neighbou
                const float ux = static_cast<float>(dx + tx * kFixedOne);
                const float x = ux * m00 + uy * m01 + uz * m02;
                const float d2 = x * x + y * y + z * z;
-               if (d2 <= cutoff2)
+               if (d2 <= c2)
                   out.push_back(Neighbour{component[p], symmetry[p], d2});
             }
          }
