@@ -206,8 +206,8 @@ private:
       std::vector<int> mComponentKind; // per component
       int mNbKind = 1;
       std::vector<float> mPairCutoff2; // per pair of kinds, A^2
-      // Per kind: the farthest cutoff of its row across the lattice planes, in fixed point.
-      std::vector<int> mKindReach;
+      // Per pair of kinds: the cutoff across the lattice planes, in fixed point.
+      std::vector<int> mPairReach;
       std::vector<int> mKindNow; // scratch: the components' kinds at this request
       std::vector<int> mSymmetry;
       std::vector<int> mX, mY, mZ;
@@ -248,6 +248,9 @@ private:
    };
    mutable std::vector<PairReach> mAntiBumpReach;
    mutable std::vector<PairReach> mAntiBumpReachScratch;
+   // When it was last asked, and the powers' occupancy-correction indices then.
+   mutable RefinableObjClock mClockAntiBumpReach;
+   mutable std::vector<int> mAntiBumpReachIndices;
    // Set when the cutoffs changed: the next request builds the table whole.
    mutable bool mDistTableCutoffsChanged = true;
    mutable DistTableWorkspace mDistTableWorkspace;

@@ -58,15 +58,27 @@ void Crystal::CalcDistTable(float margin) const
 
 void Crystal::RequestAntiBumpReach(const std::vector<int>& entryOf, long nbPow) const
 {
+   // The same entries, powers and kinds as when last asked: the same request.
+   bool same = mClockAntiBumpReach > mClockAntiBumpParam &&
+               mClockAntiBumpReach > mScatteringPowerRegistry.GetClockList();
+   std::vector<int>& indices = mAntiBumpReachIndices;
+   indices.resize(nbPow);
+   for (long k = 0; k < nbPow; ++k)
+   {
+      const int index = mScatteringPowerRegistry.GetObject(k).GetDynamicalOccupancyIndex();
+      same = same && indices[k] == index;
+      indices[k] = index;
+   }
+   if (same)
+      return;
+   mClockAntiBumpReach.Tick();
    std::vector<PairReach>& reach = mAntiBumpReachScratch;
    reach.clear();
    for (long k1 = 0; k1 < nbPow; ++k1)
       for (long k2 = 0; k2 < nbPow; ++k2)
          if (const int k = entryOf[k1 * nbPow + k2]; k >= 0)
             reach.push_back(
-                PairReach{mScatteringPowerRegistry.GetObject(k1).GetDynamicalOccupancyIndex(),
-                          mScatteringPowerRegistry.GetObject(k2).GetDynamicalOccupancyIndex(),
-                          mvAntiBumpDistance[k].mPar.mDist2});
+                PairReach{indices[k1], indices[k2], mvAntiBumpDistance[k].mPar.mDist2});
    std::sort(reach.begin(), reach.end());
    if (reach == mAntiBumpReach)
       return;
@@ -128,11 +140,10 @@ void Crystal::SetDistTableCutoffs() const
 // across the lattice planes, the reach). Every kept position is taken with every lattice
 // translation that brings its difference within that reach on all three axes, which makes the
 // search complete in any cell, however short its edges or oblique its axes; an atom's own
-// translations are images like the others. Each row searches as far as the longest cutoff of
-// its kind of atom, and keeps each image within the cutoff of the pair. In restricted mode, the
-// reference lies in the asymmetric-unit box, so every image within R lies in the box extended
-// by the longest reach on each side (modulo 1): the positions outside it are left out without
-// loss.
+// translations are images like the others. Each pair of kinds of atom is searched at its own
+// cutoff and reach. In restricted mode, the reference lies in the asymmetric-unit box, so every
+// image within R lies in the box extended by the longest reach on each side (modulo 1): the
+// positions outside it are left out without loss.
 void Crystal::BuildDistTable() const
 {
    DistTableWorkspace& w = mDistTableWorkspace;
@@ -150,23 +161,20 @@ void Crystal::BuildDistTable() const
                                  std::sin(LatticePar(5)) / (LatticePar(2) * volumeFactor)};
    SetDistTableCutoffs();
    const int nbKind = w.mNbKind;
-   w.mKindReach.resize(3 * nbKind);
+   w.mPairReach.resize(3 * nbKind * nbKind);
    int widest[3] = {0, 0, 0};
-   for (int kind = 0; kind < nbKind; ++kind)
-   {
-      const float* row = &w.mPairCutoff2[kind * nbKind];
-      const double cutoff = std::sqrt(*std::max_element(row, row + nbKind));
+   for (int pair = 0; pair < nbKind * nbKind; ++pair)
       for (int k = 0; k < 3; ++k)
       {
          // Two units more than the reach, for the rounding of the fixed-point coordinates; held
          // to 16 cells, which only a nearly flat cell or an edge under a sixteenth of the cutoff
          // would need.
-         const double reach = std::ceil(cutoff * reciprocal[k] * kFixedOne) + 2;
-         int& r = w.mKindReach[3 * kind + k];
-         r = static_cast<int>(reach < 16 * kFixedOne ? reach : 16 * kFixedOne);
+         const double reach =
+             std::ceil(std::sqrt(w.mPairCutoff2[pair]) * reciprocal[k] * kFixedOne) + 2;
+         const int r = static_cast<int>(reach < 16 * kFixedOne ? reach : 16 * kFixedOne);
+         w.mPairReach[3 * pair + k] = r;
          widest[k] = std::max(widest[k], r);
       }
-   }
    for (int k = 0; k < 3; ++k)
    {
       w.mUpper[k] = static_cast<long>(boxMax[k] * kFixedOne) + widest[k];
@@ -362,62 +370,87 @@ inline bool TranslationRange(int d, int e, int& lo, int& hi)
 }
 
 // The differences d + 16384 t within a reach e below one cell, in increasing order of t: the
-// folded difference (within the reach, as the sieve chose it) and the image one cell the other
-// way when that one is within the reach too. Returns their number, 1 or 2.
+// folded difference d and the image one cell the other way, each when it is within the reach.
+// Returns their number, 0 to 2.
 inline int ImagesWithinACell(int d, int e, float (&u)[2])
 {
    const int other = d < 0 ? d + kFixedOne : d - kFixedOne;
-   const bool both = other <= e && other >= -e;
-   u[0] = static_cast<float>(both && other < d ? other : d);
-   u[1] = static_cast<float>(other < d ? d : other);
-   return both ? 2 : 1;
+   const int lo = std::min(d, other), hi = std::max(d, other);
+   int n = 0;
+   if (lo >= -e && lo <= e)
+      u[n++] = static_cast<float>(lo);
+   if (hi >= -e && hi <= e)
+      u[n++] = static_cast<float>(hi);
+   return n;
 }
-} // namespace
 
-void Crystal::AppendContacts(long i, long first, long last, std::vector<Neighbour>& out) const
+// The search of one reference's contacts among a span of kept positions: the images within a
+// reach on every axis (in fixed point) and within a squared cutoff, appended in the order of
+// the positions, then of the translations along z, y and x.
+struct ContactSearch
 {
-   // Local copies, so that the stores into the list do not make the loops reload them.
-   const DistTableWorkspace& w = mDistTableWorkspace;
-   const int *px = w.mFlatX.data(), *py = w.mFlatY.data(), *pz = w.mFlatZ.data();
-   const int* symmetry = w.mFlatSymmetry.data();
-   const long* component = w.mFlatComponent.data();
-   const int* kind = w.mComponentKind.data();
-   const long begin = w.mFlatBegin[first], end = w.mFlatBegin[last];
-   const float* cutoff2 = &w.mPairCutoff2[kind[i] * w.mNbKind];
-   const long r = w.mFlatReference[i];
-   const int rx = px[r], ry = py[r], rz = pz[r];
-   const float m00 = w.mOrth[0], m01 = w.mOrth[1], m02 = w.mOrth[2], m11 = w.mOrth[3],
-               m12 = w.mOrth[4], m22 = w.mOrth[5];
-   const int* reach = &w.mKindReach[3 * kind[i]];
-   if (reach[0] < kFixedOne && reach[1] < kFixedOne && reach[2] < kFixedOne)
+   const int *mX, *mY, *mZ, *mSymmetry;
+   const long* mComponent;
+   long mReference;
+   int mRx, mRy, mRz;
+   float mM00, mM01, mM02, mM11, mM12, mM22;
+   int* mNear; // room for the sieve's choice
+
+   void Append(long p, float ux, float uy, float uz, float cutoff2,
+               std::vector<Crystal::Neighbour>& out) const
    {
-      // Within one cell on every axis, the images within the reach along an axis are the
-      // nearest one and, beyond half a cell, the one a cell the other way: the sieve keeps the
-      // positions whose nearest image is within the reach on every axis, a small fraction of
-      // them when the reach is short.
-      int* near = mDistTableWorkspace.mNearScratch.data();
-      const int reference[3] = {rx, ry, rz};
+      const float x = ux * mM00 + uy * mM01 + uz * mM02;
+      const float y = uy * mM11 + uz * mM12;
+      const float z = uz * mM22;
+      const float d2 = x * x + y * y + z * z;
+      if (d2 <= cutoff2)
+         out.push_back(Crystal::Neighbour{mComponent[p], mSymmetry[p], d2});
+   }
+
+   // Any reach: every translation that brings the difference within it.
+   void AnyReach(long begin, long end, const int* reach, float cutoff2,
+                 std::vector<Crystal::Neighbour>& out) const
+   {
+      for (long p = begin; p < end; ++p)
+      {
+         int lx, hx, ly, hy, lz, hz;
+         const int dx = FoldedDifference(mX[p], mRx), dy = FoldedDifference(mY[p], mRy),
+                   dz = FoldedDifference(mZ[p], mRz);
+         if (!TranslationRange(dx, reach[0], lx, hx) || !TranslationRange(dy, reach[1], ly, hy) ||
+             !TranslationRange(dz, reach[2], lz, hz))
+            continue;
+         for (int tz = lz; tz <= hz; ++tz)
+            for (int ty = ly; ty <= hy; ++ty)
+               for (int tx = lx; tx <= hx; ++tx)
+                  // Not the reference itself.
+                  if (p != mReference || tx != 0 || ty != 0 || tz != 0)
+                     Append(p, static_cast<float>(dx + tx * kFixedOne),
+                            static_cast<float>(dy + ty * kFixedOne),
+                            static_cast<float>(dz + tz * kFixedOne), cutoff2, out);
+      }
+   }
+
+   // A reach below one cell: the sieve keeps the positions whose nearest image is within the
+   // reach on every axis, a small fraction of them when the reach is short. Below half a cell
+   // the nearest image is the only one; beyond, an axis may also have the one a cell the other
+   // way.
+   void WithinACell(long begin, long end, const int* reach, float cutoff2,
+                    std::vector<Crystal::Neighbour>& out) const
+   {
+      const int reference[3] = {mRx, mRy, mRz};
       const long nbNear =
-          SelectNearImages(px + begin, py + begin, pz + begin, end - begin, reference, reach, near);
+          SelectNearImages(mX + begin, mY + begin, mZ + begin, end - begin, reference, reach, mNear);
       const bool nearestOnly = reach[0] < kHalf && reach[1] < kHalf && reach[2] < kHalf;
       for (long k = 0; k < nbNear; ++k)
       {
-         const long p = begin + near[k];
-         const int dx = FoldedDifference(px[p], rx), dy = FoldedDifference(py[p], ry),
-                   dz = FoldedDifference(pz[p], rz);
-         const float c2 = cutoff2[kind[component[p]]];
+         const long p = begin + mNear[k];
+         const int dx = FoldedDifference(mX[p], mRx), dy = FoldedDifference(mY[p], mRy),
+                   dz = FoldedDifference(mZ[p], mRz);
          if (nearestOnly)
          {
-            if (p == r)
-               continue;
-            const float ux = static_cast<float>(dx), uy = static_cast<float>(dy),
-                        uz = static_cast<float>(dz);
-            const float x = ux * m00 + uy * m01 + uz * m02;
-            const float y = uy * m11 + uz * m12;
-            const float z = uz * m22;
-            const float d2 = x * x + y * y + z * z;
-            if (d2 <= c2)
-               out.push_back(Neighbour{component[p], symmetry[p], d2});
+            if (p != mReference)
+               Append(p, static_cast<float>(dx), static_cast<float>(dy), static_cast<float>(dz),
+                      cutoff2, out);
             continue;
          }
          float ux[2], uy[2], uz[2];
@@ -425,56 +458,54 @@ void Crystal::AppendContacts(long i, long first, long last, std::vector<Neighbou
                    ny = ImagesWithinACell(dy, reach[1], uy),
                    nz = ImagesWithinACell(dz, reach[2], uz);
          for (int tz = 0; tz < nz; ++tz)
-         {
-            const float z = uz[tz] * m22;
             for (int ty = 0; ty < ny; ++ty)
-            {
-               const float y = uy[ty] * m11 + uz[tz] * m12;
                for (int tx = 0; tx < nx; ++tx)
-               {
-                  // The reference itself.
-                  if (p == r && ux[tx] == 0 && uy[ty] == 0 && uz[tz] == 0)
-                     continue;
-                  const float x = ux[tx] * m00 + uy[ty] * m01 + uz[tz] * m02;
-                  const float d2 = x * x + y * y + z * z;
-                  if (d2 <= c2)
-                     out.push_back(Neighbour{component[p], symmetry[p], d2});
-               }
-            }
-         }
+                  // Not the reference itself.
+                  if (p != mReference || ux[tx] != 0 || uy[ty] != 0 || uz[tz] != 0)
+                     Append(p, ux[tx], uy[ty], uz[tz], cutoff2, out);
       }
-      return;
    }
-   for (long p = begin; p < end; ++p)
+};
+} // namespace
+
+void Crystal::AppendContacts(long i, long first, long last, std::vector<Neighbour>& out) const
+{
+   const DistTableWorkspace& w = mDistTableWorkspace;
+   const long r = w.mFlatReference[i];
+   const ContactSearch search{w.mFlatX.data(),
+                              w.mFlatY.data(),
+                              w.mFlatZ.data(),
+                              w.mFlatSymmetry.data(),
+                              w.mFlatComponent.data(),
+                              r,
+                              w.mFlatX[r],
+                              w.mFlatY[r],
+                              w.mFlatZ[r],
+                              w.mOrth[0],
+                              w.mOrth[1],
+                              w.mOrth[2],
+                              w.mOrth[3],
+                              w.mOrth[4],
+                              w.mOrth[5],
+                              mDistTableWorkspace.mNearScratch.data()};
+   const int* kind = w.mComponentKind.data();
+   const int rowKind = kind[i] * w.mNbKind;
+   // The components of one kind in a row, searched at the reach and cutoff of that pair of
+   // kinds.
+   for (long c = first; c < last;)
    {
-      int lx, hx, ly, hy, lz, hz;
-      const int dx = FoldedDifference(px[p], rx), dy = FoldedDifference(py[p], ry),
-                dz = FoldedDifference(pz[p], rz);
-      if (!TranslationRange(dx, reach[0], lx, hx) || !TranslationRange(dy, reach[1], ly, hy) ||
-          !TranslationRange(dz, reach[2], lz, hz))
-         continue;
-      const float c2 = cutoff2[kind[component[p]]];
-      for (int tz = lz; tz <= hz; ++tz)
-      {
-         const float uz = static_cast<float>(dz + tz * kFixedOne);
-         const float z = uz * m22;
-         for (int ty = ly; ty <= hy; ++ty)
-         {
-            const float uy = static_cast<float>(dy + ty * kFixedOne);
-            const float y = uy * m11 + uz * m12;
-            for (int tx = lx; tx <= hx; ++tx)
-            {
-               // The reference itself.
-               if (p == r && tx == 0 && ty == 0 && tz == 0)
-                  continue;
-               const float ux = static_cast<float>(dx + tx * kFixedOne);
-               const float x = ux * m00 + uy * m01 + uz * m02;
-               const float d2 = x * x + y * y + z * z;
-               if (d2 <= c2)
-                  out.push_back(Neighbour{component[p], symmetry[p], d2});
-            }
-         }
-      }
+      const int pairKind = kind[c];
+      long next = c + 1;
+      while (next < last && kind[next] == pairKind)
+         ++next;
+      const int* reach = &w.mPairReach[3 * (rowKind + pairKind)];
+      const float cutoff2 = w.mPairCutoff2[rowKind + pairKind];
+      const long begin = w.mFlatBegin[c], end = w.mFlatBegin[next];
+      if (reach[0] < kFixedOne && reach[1] < kFixedOne && reach[2] < kFixedOne)
+         search.WithinACell(begin, end, reach, cutoff2, out);
+      else
+         search.AnyReach(begin, end, reach, cutoff2, out);
+      c = next;
    }
 }
 
