@@ -181,6 +181,8 @@ private:
    // Rebuilds the rows of the components that moved since the last build and their contacts in
    // the other rows; false when it cannot (then only a whole build is right).
    bool UpdateDistTable() const;
+   // After a move, marks the rows that each moved component may meet.
+   void MarkRowsWithinReach() const;
    // Places the symmetric positions of one component kept in the table; false when none of
    // them lies in the asymmetric-unit box in restricted mode.
    bool PlaceComponent(long i) const;
@@ -206,8 +208,9 @@ private:
       std::vector<int> mComponentKind; // per component
       int mNbKind = 1;
       std::vector<float> mPairCutoff2; // per pair of kinds, A^2
-      // Per pair of kinds: the cutoff across the lattice planes, in fixed point.
-      std::vector<int> mPairReach;
+      // Per pair of kinds, then per kind (the farthest of its pairs, both ways round the same):
+      // the cutoff across the lattice planes, in fixed point.
+      std::vector<int> mPairReach, mKindReach;
       std::vector<int> mKindNow; // scratch: the components' kinds at this request
       std::vector<int> mSymmetry;
       std::vector<int> mX, mY, mZ;
@@ -222,6 +225,10 @@ private:
       std::vector<int> mNearScratch;    // the sieve's choice among the kept positions
       std::vector<long> mMoved;         // components placed again, in order
       std::vector<char> mIsMoved;       // per component
+      // Per moved component, then per component: whether its row may meet the moved one.
+      std::vector<char> mReachable;
+      std::vector<int> mReferenceX, mReferenceY, mReferenceZ; // per component
+      std::vector<int> mRowsNear; // the sieve's choice among the references
       std::vector<Neighbour> mRowScratch;
       std::vector<int> mKind;                 // per component: its kind of atom, -1 for none
       std::vector<int> mEntryOf;              // per pair of kinds: its anti-bump entry, -1 for none

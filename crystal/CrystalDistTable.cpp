@@ -162,6 +162,7 @@ void Crystal::BuildDistTable() const
    SetDistTableCutoffs();
    const int nbKind = w.mNbKind;
    w.mPairReach.resize(3 * nbKind * nbKind);
+   w.mKindReach.assign(3 * nbKind, 0);
    int widest[3] = {0, 0, 0};
    for (int pair = 0; pair < nbKind * nbKind; ++pair)
       for (int k = 0; k < 3; ++k)
@@ -173,6 +174,8 @@ void Crystal::BuildDistTable() const
              std::ceil(std::sqrt(w.mPairCutoff2[pair]) * reciprocal[k] * kFixedOne) + 2;
          const int r = static_cast<int>(reach < 16 * kFixedOne ? reach : 16 * kFixedOne);
          w.mPairReach[3 * pair + k] = r;
+         int& farthest = w.mKindReach[3 * (pair / nbKind) + k];
+         farthest = std::max(farthest, r);
          widest[k] = std::max(widest[k], r);
       }
    for (int k = 0; k < 3; ++k)
@@ -252,6 +255,8 @@ bool Crystal::UpdateDistTable() const
       row.mvNeighbour.clear();
       AppendContacts(i, 0, nbComp, row.mvNeighbour);
    }
+   MarkRowsWithinReach();
+   const char* reachable = w.mReachable.data();
    std::vector<Neighbour>& merged = w.mRowScratch;
    for (long i = 0; i < nbComp; ++i)
    {
@@ -261,12 +266,15 @@ bool Crystal::UpdateDistTable() const
       merged.clear();
       auto it = row.begin();
       bool changed = false;
-      for (long c : w.mMoved)
+      for (std::size_t m = 0; m < w.mMoved.size(); ++m)
       {
+         const long c = w.mMoved[m];
          while (it != row.end() && it->mNeighbourIndex < c)
             merged.push_back(*it++);
          for (; it != row.end() && it->mNeighbourIndex == c; ++it)
             changed = true;
+         if (!reachable[m * nbComp + i])
+            continue;
          const std::size_t before = merged.size();
          AppendContacts(i, c, c + 1, merged);
          changed = changed || merged.size() != before;
@@ -277,6 +285,48 @@ bool Crystal::UpdateDistTable() const
       row.assign(merged.begin(), merged.end());
    }
    return true;
+}
+
+// A row meets a moved component only if the nearest image of one of its kept positions lies
+// within the row's reach of that component's kind on every axis (at one cell or more, every row
+// may). The folded difference has the same magnitude seen from either end, so one sieve of the
+// rows' references per kept position finds them all.
+void Crystal::MarkRowsWithinReach() const
+{
+   DistTableWorkspace& w = mDistTableWorkspace;
+   const long nbComp = static_cast<long>(w.mFlatReference.size());
+   w.mReachable.assign(w.mMoved.size() * nbComp, 0);
+   w.mReferenceX.resize(nbComp);
+   w.mReferenceY.resize(nbComp);
+   w.mReferenceZ.resize(nbComp);
+   w.mRowsNear.resize(nbComp);
+   for (long c = 0; c < nbComp; ++c)
+   {
+      const long r = w.mFlatReference[c];
+      w.mReferenceX[c] = w.mFlatX[r];
+      w.mReferenceY[c] = w.mFlatY[r];
+      w.mReferenceZ[c] = w.mFlatZ[r];
+   }
+   for (std::size_t m = 0; m < w.mMoved.size(); ++m)
+   {
+      const long c = w.mMoved[m];
+      char* mark = &w.mReachable[m * nbComp];
+      const int* reach = &w.mKindReach[3 * w.mComponentKind[c]];
+      if (reach[0] >= kFixedOne || reach[1] >= kFixedOne || reach[2] >= kFixedOne)
+      {
+         std::fill(mark, mark + nbComp, 1);
+         continue;
+      }
+      for (long p = w.mFlatBegin[c]; p < w.mFlatBegin[c + 1]; ++p)
+      {
+         const int position[3] = {w.mFlatX[p], w.mFlatY[p], w.mFlatZ[p]};
+         const long nbNear =
+             SelectNearImages(w.mReferenceX.data(), w.mReferenceY.data(), w.mReferenceZ.data(),
+                              nbComp, position, reach, w.mRowsNear.data());
+         for (long k = 0; k < nbNear; ++k)
+            mark[w.mRowsNear[k]] = 1;
+      }
+   }
 }
 
 bool Crystal::PlaceComponent(long i) const
