@@ -17,6 +17,10 @@ constexpr long kFixedOne = 16384;
 constexpr long kFixedMask = kFixedOne - 1;
 constexpr int kMask = static_cast<int>(kFixedMask);
 constexpr int kHalf = static_cast<int>(kFixedOne / 2);
+// Spans of fewer positions are sieved in place, not by the vector sieve.
+constexpr long kVectorSieveFrom = 64;
+// Tables of fewer rows are searched whole for a moved component.
+constexpr long kMarkRowsFrom = 32;
 
 // trunc(v * 16384) reduced to its low 14 bits (two's complement, so -0.25 gives 12288).
 int ToFixedPoint(float v)
@@ -290,7 +294,8 @@ bool Crystal::UpdateDistTable() const
 // A row meets a moved component only if the nearest image of one of its kept positions lies
 // within the row's reach of that component's kind on every axis (at one cell or more, every row
 // may). The folded difference has the same magnitude seen from either end, so one sieve of the
-// rows' references per kept position finds them all.
+// rows' references per kept position finds them all; with few rows, searching them all costs
+// less than the sieves.
 void Crystal::MarkRowsWithinReach() const
 {
    DistTableWorkspace& w = mDistTableWorkspace;
@@ -312,7 +317,8 @@ void Crystal::MarkRowsWithinReach() const
       const long c = w.mMoved[m];
       char* mark = &w.mReachable[m * nbComp];
       const int* reach = &w.mKindReach[3 * w.mComponentKind[c]];
-      if (reach[0] >= kFixedOne || reach[1] >= kFixedOne || reach[2] >= kFixedOne)
+      if (nbComp < kMarkRowsFrom || reach[0] >= kFixedOne || reach[1] >= kFixedOne ||
+          reach[2] >= kFixedOne)
       {
          std::fill(mark, mark + nbComp, 1);
          continue;
@@ -487,9 +493,23 @@ struct ContactSearch
    void WithinACell(long begin, long end, const int* reach, float cutoff2,
                     std::vector<Crystal::Neighbour>& out) const
    {
-      const int reference[3] = {mRx, mRy, mRz};
-      const long nbNear =
-          SelectNearImages(mX + begin, mY + begin, mZ + begin, end - begin, reference, reach, mNear);
+      long nbNear = 0;
+      if (end - begin >= kVectorSieveFrom)
+      {
+         const int reference[3] = {mRx, mRy, mRz};
+         nbNear = SelectNearImages(mX + begin, mY + begin, mZ + begin, end - begin, reference,
+                                   reach, mNear);
+      }
+      else
+         // A few positions: the vector sieve's call would cost more than it saves. Stores
+         // unconditionally, so that the loop has no branch to mispredict.
+         for (long p = begin; p < end; ++p)
+         {
+            mNear[nbNear] = static_cast<int>(p - begin);
+            nbNear += (std::abs(FoldedDifference(mX[p], mRx)) <= reach[0]) &
+                      (std::abs(FoldedDifference(mY[p], mRy)) <= reach[1]) &
+                      (std::abs(FoldedDifference(mZ[p], mRz)) <= reach[2]);
+         }
       const bool nearestOnly = reach[0] < kHalf && reach[1] < kHalf && reach[2] < kHalf;
       for (long k = 0; k < nbNear; ++k)
       {
