@@ -452,8 +452,9 @@ struct ContactSearch
    float mM00, mM01, mM02, mM11, mM12, mM22;
    int* mNear; // room for the sieve's choice
 
-   void Append(long p, float ux, float uy, float uz, float cutoff2,
-               std::vector<Crystal::Neighbour>& out) const
+   __attribute__((always_inline)) void Append(long p, float ux, float uy, float uz,
+                                              float cutoff2,
+                                              std::vector<Crystal::Neighbour>& out) const
    {
       const float x = ux * mM00 + uy * mM01 + uz * mM02;
       const float y = uy * mM11 + uz * mM12;
