@@ -5,6 +5,8 @@
 #include <atomic>
 #include <csignal>
 
+#include "app/TarkelMain.h"
+#include "core/SaveAll.h"
 #include "optim/OptimizationObj.h"
 
 namespace Varnex
@@ -16,12 +18,15 @@ std::atomic<int> gSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 struct sigaction gOldInt, gOldTerm;
 
-// Only async-signal-safe work: lock-free atomics and _exit.
+// Only async-signal-safe work: lock-free atomics, unlink and _exit.
 extern "C" void OnStopSignal(int signal)
 {
    int none = 0;
    if (!gSignal.compare_exchange_strong(none, signal))
-      ::_exit(128 + signal);
+   {
+      RemoveTemporaryOfSaveInProgress();
+      ::_exit(kExitNotSaved);
+   }
    OptimizationObj::RequestStopOfAllRuns();
 }
 } // namespace

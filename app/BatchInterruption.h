@@ -5,7 +5,8 @@ namespace Varnex
 {
 
 // While alive, SIGINT and SIGTERM ask every optimisation run to stop at its next trial, so that
-// the batch saves what it found; a second signal ends the process at once with 128 + its number.
+// the batch saves what it found; a second signal ends the process at once with kExitNotSaved,
+// after removing the temporary file of a save in progress (the previous output stays whole).
 class BatchInterruption
 {
 public:

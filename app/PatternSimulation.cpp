@@ -139,49 +139,77 @@ void Save(const std::string& fileName)
    if (!saved)
       throw std::runtime_error(SaveFailureText(fileName, saved));
 }
-} // namespace
 
-int SimulatePatternMain(int argc, const char* const* argv)
+struct SimulationOptions
 {
-   std::setlocale(LC_NUMERIC, "C");
    double seed = 1, peak = 20000, points = 0;
-   std::vector<std::string> files;
-   std::string measured;
+   std::vector<std::string> files; // published.xml, example.xml
+   std::string measured;           // the --import file; empty to simulate
+};
+
+// False, for the usage text, when the words are not a valid call.
+bool ReadSimulationOptions(int argc, const char* const* argv, SimulationOptions& options)
+{
    for (int i = 1; i < argc; ++i)
    {
       const std::string arg = argv[i];
       if (arg == "--import")
       {
          if (i + 1 >= argc)
-         {
-            PrintSimulationUsage();
-            return 1;
-         }
-         measured = argv[++i];
+            return false;
+         options.measured = argv[++i];
          continue;
       }
-      double* value = arg == "--seed"     ? &seed
-                      : arg == "--peak"   ? &peak
-                      : arg == "--points" ? &points
+      double* value = arg == "--seed"     ? &options.seed
+                      : arg == "--peak"   ? &options.peak
+                      : arg == "--points" ? &options.points
                                           : nullptr;
       if (value != nullptr)
       {
          if (i + 1 >= argc || !ReadNumber(argv[i + 1], *value) || *value < 0)
-         {
-            PrintSimulationUsage();
-            return 1;
-         }
+            return false;
          ++i;
       }
       else if (!arg.empty() && arg[0] == '-')
-      {
-         PrintSimulationUsage();
-         return 1;
-      }
+         return false;
       else
-         files.push_back(arg);
+         options.files.push_back(arg);
    }
-   if (files.size() != 2 || !(peak > 0))
+   return options.files.size() == 2 && options.peak > 0;
+}
+
+// Loads the file; its first powder pattern, or std::runtime_error.
+PowderPattern& LoadFirstPattern(const std::string& fileName)
+{
+   const long firstPattern = gAllPowderPatterns.GetNb();
+   const XMLLoadResult result = XMLCrystFileLoadAll(fileName);
+   if (!result.IsOk())
+      throw std::runtime_error("cannot load \"" + fileName + "\": " + result.GetMessage());
+   if (gAllPowderPatterns.GetNb() <= firstPattern)
+      throw std::runtime_error("\"" + fileName + "\" holds no powder pattern");
+   return gAllPowderPatterns.GetObject(firstPattern);
+}
+
+// How well the published structure fits the pattern: its Rwp, and the first optimisation's
+// cost when there is one.
+void ReportPublishedFit(const PowderPattern& pattern, bool simulated)
+{
+   const float rwp = pattern.GetRw();
+   const bool hasCost = gAllOptimizationObjs.GetNb() > 0;
+   const float cost = hasCost ? gAllOptimizationObjs.GetObject(0).OverallCost() : 0.f;
+   std::cout << (simulated ? "Simulated " : "Imported ") << pattern.GetNbPoint()
+             << " points; the published structure has Rwp " << rwp;
+   if (hasCost)
+      std::cout << " and cost " << cost;
+   std::cout << std::endl;
+}
+} // namespace
+
+int SimulatePatternMain(int argc, const char* const* argv)
+{
+   std::setlocale(LC_NUMERIC, "C");
+   SimulationOptions options;
+   if (!ReadSimulationOptions(argc, argv, options))
    {
       PrintSimulationUsage();
       return 1;
@@ -189,39 +217,26 @@ int SimulatePatternMain(int argc, const char* const* argv)
    int code = 0;
    try
    {
-      SeedRandom(static_cast<unsigned int>(seed));
-      const long firstPattern = gAllPowderPatterns.GetNb();
-      const XMLLoadResult result = XMLCrystFileLoadAll(files[0]);
-      if (!result.IsOk())
-         throw std::runtime_error("cannot load \"" + files[0] + "\": " + result.GetMessage());
-      if (gAllPowderPatterns.GetNb() <= firstPattern)
-         throw std::runtime_error("\"" + files[0] + "\" holds no powder pattern");
-      PowderPattern& pattern = gAllPowderPatterns.GetObject(firstPattern);
-      if (points > 0)
+      SeedRandom(static_cast<unsigned int>(options.seed));
+      PowderPattern& pattern = LoadFirstPattern(options.files[0]);
+      if (options.points > 0)
          pattern.SetPowderPatternPar(pattern.GetTThetaMin(), pattern.GetTThetaStep(),
-                                     static_cast<unsigned int>(points));
-      if (measured.empty())
-         SimulatePowderPattern(pattern, static_cast<float>(peak));
+                                     static_cast<unsigned int>(options.points));
+      if (options.measured.empty())
+         SimulatePowderPattern(pattern, static_cast<float>(options.peak));
       else
       {
-         pattern.ImportPowderPattern2ThetaObsSigma(measured, 0);
+         pattern.ImportPowderPattern2ThetaObsSigma(options.measured, 0);
          pattern.Prepare();
          pattern.FitScaleFactorForRw();
       }
-      const float rwp = pattern.GetRw();
-      const bool hasCost = gAllOptimizationObjs.GetNb() > 0;
-      const float cost = hasCost ? gAllOptimizationObjs.GetObject(0).OverallCost() : 0.f;
-      std::cout << (measured.empty() ? "Simulated " : "Imported ") << pattern.GetNbPoint()
-                << " points; the published structure has Rwp " << rwp;
-      if (hasCost)
-         std::cout << " and cost " << cost;
-      std::cout << std::endl;
-      Save(files[0]);
+      ReportPublishedFit(pattern, options.measured.empty());
+      Save(options.files[0]);
       for (long i = 0; i < gAllOptimizationObjs.GetNb(); ++i)
          gAllOptimizationObjs.GetObject(i).RandomStart();
       for (long i = 0; i < gAllCrystals.GetNb(); ++i)
          RandomizeMoleculeOrientations(gAllCrystals.GetObject(i));
-      Save(files[1]);
+      Save(options.files[1]);
    }
    catch (const std::exception& e)
    {

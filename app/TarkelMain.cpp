@@ -20,6 +20,8 @@ namespace
 {
 bool LoadInputFile(const std::string& fileName)
 {
+   // Before any run or edit: everything loaded is still in its files.
+   const NothingToLoseScope nothingToLose;
    const XMLLoadResult result = XMLCrystFileLoadAll(fileName);
    if (!result.IsOk())
       std::cout << "Tarkel: could not load \"" << fileName << "\": " << result.GetMessage()
@@ -51,6 +53,15 @@ int RunRoads(int argc, const char* const* argv, InteractiveRoad interactive)
       RandomizeEveryOptimizer();
    if (settings.mUseGui)
       return interactive(settings, argc > 0 ? argv[0] : "tarkel");
+   // An empty environment saved over the output would only destroy an earlier result (a
+   // forgotten "-i" before the input file, for one).
+   if (gTopRefinableObjs.GetNb() == 0 && gAllOptimizationObjs.GetNb() == 0)
+   {
+      std::cout << "Tarkel: nothing was loaded (load a file with -i file.xml): nothing was run "
+                   "and \""
+                << settings.mOutputFile << "\" was not written" << std::endl;
+      return kExitFailure;
+   }
    return RunBatch(settings.mNbTrial, settings.mSilent, settings.mFinalCost,
                    settings.mOutputFile.c_str());
 }

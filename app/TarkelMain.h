@@ -10,7 +10,8 @@ enum TarkelExitCode
    kExitSuccess = 0,
    kExitUsage = 1,
    kExitFailure = 2,    // a load, a save or an optimisation failed
-   kExitNoDisplay = 3 // the interactive road was asked for but there is no display
+   kExitNoDisplay = 3, // the interactive road was asked for but there is no display
+   kExitNotSaved = 4    // a second signal ended a batch run before its output was saved
 };
 
 struct CommandLineSettings;
@@ -24,7 +25,8 @@ using InteractiveRoad = int (*)(const CommandLineSettings& settings, const char*
 int TarkelMain(int argc, const char* const* argv, InteractiveRoad interactive);
 
 // Runs every optimisation object five times on one shared trial count, then saves everything.
-// SIGINT or SIGTERM stops the runs and the save follows; the code is then 128 + the signal.
+// SIGINT or SIGTERM stops the runs and the save follows; the code is then 128 + the signal. A
+// second signal ends the program at once with kExitNotSaved, leaving no temporary file.
 int RunBatch(long nbTrial, bool silent, float finalCost, const char* outputFile);
 
 } // namespace Varnex

@@ -2,7 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/TarkelMain.h"
-#include "gui/InteractiveStart.h"
+#include "gui/program/InteractiveStart.h"
 
 namespace
 {

@@ -162,6 +162,10 @@ protected:
    // scatterers): the object has moved in this trial.
    bool IsRandomMoveDone() const { return mRandomMoveIsDone; }
    void SetRandomMoveDone() { mRandomMoveIsDone = true; }
+   // For GetGeneGroup overrides: every parameter of this object found in obj gets one and the
+   // same new group number, so that they move together as one gene.
+   void GetOneGeneGroup(const RefinableObj& obj, CrystVector<unsigned int>& groupIndex,
+                        unsigned int& firstGroup) const;
 
 private:
    using ParamSet = std::pair<CrystVector<float>, std::string>;

@@ -64,6 +64,21 @@ void RefinableObj::GetGeneGroup(const RefinableObj& obj, CrystVector<unsigned in
             groupIndex(i) = firstGroup++;
 }
 
+void RefinableObj::GetOneGeneGroup(const RefinableObj& obj, CrystVector<unsigned int>& groupIndex,
+                                   unsigned int& firstGroup) const
+{
+   unsigned int group = 0;
+   for (long i = 0; i < obj.GetNbPar(); ++i)
+      for (long j = 0; j < GetNbPar(); ++j)
+      {
+         if (&obj.GetPar(i) != &GetPar(j))
+            continue;
+         if (group == 0)
+            group = firstGroup++;
+         groupIndex(i) = group;
+      }
+}
+
 unsigned int RefinableObj::GetNbLSQFunction() const
 {
    return 0;

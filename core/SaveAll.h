@@ -37,9 +37,16 @@ std::string SaveFailureText(const std::string& fileName, const SaveResult& resul
 // the new one complete. A symbolic link is followed to the file it names. A regular file (or a
 // new one) is written to a temporary file beside it, created exclusively, flushed to disk, given
 // the mode (and, where the system allows, the owner) of the file it replaces and renamed over
-// it; a device or a FIFO is written in place; a folder is refused. An exception of `write` leaves no temporary file and passes through.
+// it; a device or a FIFO is written in place; a folder is refused. An exception of `write`
+// leaves no temporary file and passes through. A FIFO that no program opens for reading within
+// kFifoReaderWaitSeconds is given up, so that a save never blocks for ever.
 SaveResult WriteFileSafely(const std::string& fileName,
                            const std::function<void(std::ostream&)>& write);
+constexpr int kFifoReaderWaitSeconds = 5;
+
+// Removes the temporary file of the save in progress, if there is one: for a signal handler
+// that ends the process during a save. Async-signal-safe.
+void RemoveTemporaryOfSaveInProgress();
 
 // The current UTC time formatted with strftime.
 std::string UtcTimeText(const char* format);

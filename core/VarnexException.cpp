@@ -13,7 +13,24 @@ namespace
 {
 // Keeps an exception raised inside the emergency save from starting another save.
 std::atomic<bool> gSaveInProgress{false};
+thread_local int gNothingToLoseDepth = 0;
+
+void Report(const std::string& message)
+{
+   std::cout << "Tarkel exception thrown!!" << std::endl;
+   std::cout << "  Message: " << message << std::endl;
+}
 } // namespace
+
+NothingToLoseScope::NothingToLoseScope()
+{
+   ++gNothingToLoseDepth;
+}
+
+NothingToLoseScope::~NothingToLoseScope()
+{
+   --gNothingToLoseDepth;
+}
 
 std::string EmergencySaveFileName()
 {
@@ -24,12 +41,16 @@ std::string EmergencySaveFileName()
    return name;
 }
 
+VarnexException::VarnexException(const std::string& message, InputRefused) : mMessage(message)
+{
+   Report(message);
+}
+
 VarnexException::VarnexException(const std::string& message) : mMessage(message)
 {
-   std::cout << "Tarkel exception thrown!!" << std::endl;
-   std::cout << "  Message: " << message << std::endl;
+   Report(message);
    bool expected = false;
-   if (!gSaveInProgress.compare_exchange_strong(expected, true))
+   if (gNothingToLoseDepth > 0 || !gSaveInProgress.compare_exchange_strong(expected, true))
       return;
    const std::string fileName = EmergencySaveFileName();
    std::cout << "Attempting to save Tarkel environment to file:" << fileName << std::endl;

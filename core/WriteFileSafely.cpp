@@ -1,13 +1,18 @@
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <locale>
+#include <optional>
 #include <ostream>
 #include <streambuf>
+#include <thread>
 #include <vector>
 
 #include "core/SaveAll.h"
@@ -111,9 +116,101 @@ std::string FollowLinks(std::string path)
    return path;
 }
 
-SaveResult WriteInPlace(const std::string& path, const std::function<void(std::ostream&)>& write)
+// The temporary file of the save in progress, published for a signal handler: the name is
+// written before the flag is set, and the flag is cleared before the name changes.
+char gTemporaryInProgress[4096];
+std::atomic<bool> gHasTemporary{false};
+std::atomic<bool> gTemporarySlotTaken{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "read in a signal handler");
+
+// Blocks every signal on this thread for its life, so that a handler that ends the process
+// never falls between creating a temporary file and publishing its name.
+class SignalsHeld
 {
-   const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+public:
+   SignalsHeld()
+   {
+      sigset_t all;
+      sigfillset(&all);
+      pthread_sigmask(SIG_BLOCK, &all, &mOld);
+   }
+   ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &mOld, nullptr); }
+   SignalsHeld(const SignalsHeld&) = delete;
+   SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+   sigset_t mOld;
+};
+
+// Publishes a temporary file's name while it lives, when no other save has published one (two
+// threads may save at once; the handler needs only one name at a time).
+class PublishedTemporary
+{
+public:
+   explicit PublishedTemporary(const std::string& name)
+   {
+      bool taken = false;
+      if (name.size() >= sizeof(gTemporaryInProgress) ||
+          !gTemporarySlotTaken.compare_exchange_strong(taken, true))
+         return;
+      name.copy(gTemporaryInProgress, name.size());
+      gTemporaryInProgress[name.size()] = '\0';
+      gHasTemporary = true;
+      mOwnsSlot = true;
+   }
+   ~PublishedTemporary()
+   {
+      if (!mOwnsSlot)
+         return;
+      gHasTemporary = false;
+      gTemporarySlotTaken = false;
+   }
+   PublishedTemporary(const PublishedTemporary&) = delete;
+   PublishedTemporary& operator=(const PublishedTemporary&) = delete;
+
+private:
+   bool mOwnsSlot = false;
+};
+
+// Opens a FIFO without blocking: with no reader the open fails at once (ENXIO), and is tried
+// again until one comes or the wait is over. Writes then block as usual.
+int OpenFifo(const std::string& path)
+{
+   const auto deadline =
+       std::chrono::steady_clock::now() + std::chrono::seconds(kFifoReaderWaitSeconds);
+   for (;;)
+   {
+      const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0)
+      {
+         const int flags = ::fcntl(fd, F_GETFL);
+         if (flags == -1 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
+         {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return -1;
+         }
+         return fd;
+      }
+      if (errno != ENXIO && errno != EINTR)
+         return -1;
+      if (std::chrono::steady_clock::now() >= deadline)
+      {
+         errno = ENXIO;
+         return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+   }
+}
+
+SaveResult WriteInPlace(const std::string& path, bool isFifo,
+                        const std::function<void(std::ostream&)>& write)
+{
+   const int fd = isFifo ? OpenFifo(path) : ::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+   if (fd < 0 && isFifo && errno == ENXIO)
+      return SaveResult::Failure("no program opened the FIFO for reading within " +
+                                 std::to_string(kFifoReaderWaitSeconds) + " s");
    if (fd < 0)
       return SaveResult::Failure(ErrnoText(errno));
    int error = 0;
@@ -150,9 +247,15 @@ SaveResult Replace(const std::string& path, const struct stat* old,
                    const std::function<void(std::ostream&)>& write)
 {
    std::string tmpName;
-   const int fd = CreateUniqueTemporary(path, tmpName);
-   if (fd < 0)
-      return SaveResult::Failure(ErrnoText(errno));
+   std::optional<PublishedTemporary> published;
+   int fd = -1;
+   {
+      const SignalsHeld held;
+      fd = CreateUniqueTemporary(path, tmpName);
+      if (fd < 0)
+         return SaveResult::Failure(ErrnoText(errno));
+      published.emplace(tmpName);
+   }
    int error = 0;
    try
    {
@@ -196,6 +299,12 @@ SaveResult Replace(const std::string& path, const struct stat* old,
 }
 } // namespace
 
+void RemoveTemporaryOfSaveInProgress()
+{
+   if (gHasTemporary)
+      ::unlink(gTemporaryInProgress);
+}
+
 SaveResult WriteFileSafely(const std::string& fileName,
                            const std::function<void(std::ostream&)>& write)
 {
@@ -214,7 +323,7 @@ SaveResult WriteFileSafely(const std::string& fileName,
    if (S_ISDIR(st.st_mode))
       return SaveResult::Failure(ErrnoText(EISDIR));
    if (!S_ISREG(st.st_mode))
-      return WriteInPlace(path, write);
+      return WriteInPlace(path, S_ISFIFO(st.st_mode), write);
    return Replace(path, &st, write);
 }
 

@@ -33,6 +33,11 @@ void Crystal::RemoveAntiBumpDistance(const ScatteringPower& power1, const Scatte
    mClockAntiBumpParam.Tick();
 }
 
+// The anti-bump penalty (after Favre-Nicolin & Cerny 2002, J. Appl. Cryst. 35, 734, in the
+// form written here): each pair of atoms closer than its anti-bump distance d0, at r = d / d0,
+// costs v^2 with v = 10 tan(pi/2 (1 - r)), or v = 5 sin(pi r) for a pair that may merge. The
+// table holds the contacts of the asymmetric unit: the number of symmetric positions scales
+// the sum to the cell.
 float Crystal::CalcAntiBumpCost() const
 {
    if (mvAntiBumpDistance.empty())

@@ -630,6 +630,11 @@ void Crystal::CalcDynamicalOccupancyCorrection(float overlapDist, float mergeDis
       const ScatteringPower* pow = mScattCompList(i).mpScattPow;
       kind[i] = pow == nullptr ? -1 : pow->GetDynamicalOccupancyIndex();
    }
+   // The dynamical occupancy correction (Favre-Nicolin & Cerny 2002, J. Appl. Cryst. 35, 734):
+   // atoms of one kind that overlap (an atom on a special position meeting its own copies, an
+   // atom shared by two polyhedra) are counted once. Each neighbour of the same kind at d below
+   // the overlap distance d1 weighs |(d1 - max(d - d2, 0) - d2) / (d1 - d2)|, d2 the merge
+   // distance: 1 up to d2, falling linearly to 0 at d1. The occupancy is divided by 1 + the sum.
    const float overlap2 = overlapDist * overlapDist;
    for (long i = 0; i < nbComp; ++i)
    {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Angles.h"
 #include "core/Format.h"
 #include "crystal/AtomicData.h"
 #include "crystal/Crystal.h"
@@ -124,6 +125,162 @@ std::string UniqueCifLabel(const std::string& name, std::set<std::string>& used)
    return unique;
 }
 
+void WriteCifBlockStart(std::ostream& os, const std::string& name)
+{
+   std::string blockName = name.substr(0, 32);
+   for (char& c : blockName)
+      if (std::isspace(static_cast<unsigned char>(c)))
+         c = '_';
+   if (blockName.empty())
+      blockName = "unnamed";
+   os << "data_" << blockName << std::endl << std::endl;
+   // The program has no web page of its own to name.
+   os << "_computing_structure_solution     'Tarkel'" << std::endl << std::endl;
+}
+
+// One atom-type row per type symbol, listing the powers of that type.
+void WriteCifAtomTypes(std::ostream& os, const ObjRegistry<ScatteringPower>& powers)
+{
+   os << "loop_" << std::endl
+      << "    _atom_type_symbol" << std::endl
+      << "    _atom_type_description" << std::endl
+      << "    _atom_type_scat_source" << std::endl;
+   std::vector<std::string> typeSymbols, typeNames;
+   for (long i = 0; i < powers.GetNb(); ++i)
+   {
+      const ScatteringPower& power = powers.GetObject(i);
+      const std::string symbol = CifTypeSymbol(power);
+      std::size_t t = 0;
+      while (t < typeSymbols.size() && typeSymbols[t] != symbol)
+         ++t;
+      if (t == typeSymbols.size())
+      {
+         typeSymbols.push_back(symbol);
+         typeNames.push_back(power.GetName());
+      }
+      else
+         typeNames[t] += ", " + power.GetName();
+   }
+   for (std::size_t t = 0; t < typeSymbols.size(); ++t)
+      os << "    " << typeSymbols[t] << " " << CifValue(typeNames[t]) << " "
+         << "'International Tables for Crystallography (Vol. IV)'" << std::endl;
+   os << std::endl;
+}
+
+void WriteCifSymmetry(std::ostream& os, const SpaceGroup& group)
+{
+   const SgSymbolRecord& record = group.GetSymbolRecord();
+   // A group with two origin choices or two kinds of axes names the one used: a reader given
+   // "F d -3 m" alone takes origin 2.
+   const std::string setting = record.mExtension.empty() ? "" : " :" + record.mExtension;
+   os << "_symmetry_space_group_name_H-M    '" << record.mHermannMauguin << setting << "'"
+      << std::endl
+      << "_symmetry_space_group_name_Hall   '" << record.mHall << "'" << std::endl
+      << std::endl;
+   os << "loop_" << std::endl << "    _space_group_symop_operation_xyz" << std::endl;
+   for (const std::string& op : SymmetryOperationTexts(group.GetSgOps()))
+      os << "    '" << op << "'" << std::endl;
+   os << std::endl;
+}
+
+void WriteCifCell(std::ostream& os, const UnitCell& cell)
+{
+   os << "_cell_length_a    " << FormatFloat(cell.LatticePar(0), 8, 5) << std::endl
+      << "_cell_length_b    " << FormatFloat(cell.LatticePar(1), 8, 5) << std::endl
+      << "_cell_length_c    " << FormatFloat(cell.LatticePar(2), 8, 5) << std::endl
+      << "_cell_angle_alpha " << FormatFloat(cell.LatticePar(3) * kRadToDegF, 7, 3) << std::endl
+      << "_cell_angle_beta  " << FormatFloat(cell.LatticePar(4) * kRadToDegF, 7, 3) << std::endl
+      << "_cell_angle_gamma " << FormatFloat(cell.LatticePar(5) * kRadToDegF, 7, 3) << std::endl
+      << std::endl;
+}
+
+// The components closer than 0.5 A to an earlier real atom: the CIF lists them as comments.
+std::vector<bool> OverlappingComponents(const ScatteringComponentList& comps,
+                                        const CrystMatrix<float>& dist2)
+{
+   const long nbComp = comps.GetNbComponent();
+   std::vector<bool> overlaps(nbComp, false);
+   for (long i = 0; i < nbComp; ++i)
+   {
+      if (comps(i).mpScattPow == nullptr)
+         continue;
+      for (long e = 0; e < i; ++e)
+         if (comps(e).mpScattPow != nullptr && dist2(e, i) >= 0 && dist2(e, i) < 0.25f)
+            overlaps[i] = true;
+   }
+   return overlaps;
+}
+
+// The atom-site row of every component (empty for a dummy), and in names every component's
+// name, in the order of the crystal's component list.
+std::vector<std::string> CifSiteRows(const ObjRegistry<Scatterer>& scatterers,
+                                     std::vector<std::string>& names)
+{
+   std::set<std::string> usedLabels;
+   std::vector<std::string> rows;
+   names.clear();
+   for (long i = 0; i < scatterers.GetNb(); ++i)
+   {
+      const Scatterer& scatt = scatterers.GetObject(i);
+      const ScatteringComponentList& own = scatt.GetScatteringComponentList();
+      for (long j = 0; j < own.GetNbComponent(); ++j)
+      {
+         names.push_back(scatt.GetComponentName(j));
+         rows.emplace_back();
+         const ScatteringComponent& comp = own(j);
+         if (comp.mpScattPow == nullptr)
+            continue;
+         const float uiso = comp.mpScattPow->GetBiso() * 0.125f * (1 / M_PI) * (1 / M_PI);
+         std::ostringstream row;
+         row << PadRight(CifTypeSymbol(*comp.mpScattPow), 8) << " "
+             << PadRight(UniqueCifLabel(names.back(), usedLabels), 10) << " "
+             << FormatFloat(comp.mX, 7, 4) << " " << FormatFloat(comp.mY, 7, 4) << " "
+             << FormatFloat(comp.mZ, 7, 4) << " " << FormatFloat(uiso, 10, 4) << " "
+             << FormatFloat(comp.mOccupancy, 6, 4) << " Uiso";
+         rows.back() = row.str();
+      }
+   }
+   return rows;
+}
+
+void WriteCifSites(std::ostream& os, const ScatteringComponentList& comps,
+                   const std::vector<std::string>& siteRows, const std::vector<bool>& overlaps)
+{
+   os << "loop_" << std::endl
+      << "    _atom_site_type_symbol" << std::endl
+      << "    _atom_site_label" << std::endl
+      << "    _atom_site_fract_x" << std::endl
+      << "    _atom_site_fract_y" << std::endl
+      << "    _atom_site_fract_z" << std::endl
+      << "    _atom_site_U_iso_or_equiv" << std::endl
+      << "    _atom_site_occupancy" << std::endl
+      << "    _atom_site_adp_type" << std::endl;
+   const long nbComp = comps.GetNbComponent();
+   for (long i = 0; i < nbComp; ++i)
+      if (comps(i).mpScattPow != nullptr && !overlaps[i])
+         os << "    " << siteRows[i] << std::endl;
+   os << std::endl
+      << "# The following atoms have been excluded by Tarkel because they are" << std::endl
+      << "# almost fully overlapping with another atom (d<0.5A)" << std::endl;
+   for (long i = 0; i < nbComp; ++i)
+      if (overlaps[i])
+         os << "#    " << siteRows[i] << std::endl;
+   os << std::endl;
+}
+
+void WriteCifOccupancyCorrections(std::ostream& os, const ScatteringComponentList& comps,
+                                  const std::vector<std::string>& names)
+{
+   os << "#  Dynamical occupancy corrections found by Tarkel:" << std::endl
+      << "#  values below 1. (100%) indicate a correction," << std::endl
+      << "#  which means either that the atom is on a special position," << std::endl
+      << "#  or that it is overlapping with another identical atom." << std::endl;
+   for (long i = 0; i < comps.GetNbComponent(); ++i)
+      os << "#   " << FormatString(names[i], 16) << " : " << FormatFloat(comps(i).mDynPopCorr, 6, 4)
+         << std::endl;
+   os << "#" << std::endl;
+}
+
 } // namespace
 
 void Crystal::Print(std::ostream& os) const
@@ -193,132 +350,18 @@ void Crystal::PrintMinDistanceTable(float minDistance, std::ostream& os) const
 
 void Crystal::CIFOutput(std::ostream& os) const
 {
-   std::string blockName = GetName().substr(0, 32);
-   for (char& c : blockName)
-      if (std::isspace(static_cast<unsigned char>(c)))
-         c = '_';
-   if (blockName.empty())
-      blockName = "unnamed";
-   os << "data_" << blockName << std::endl << std::endl;
-   // The program has no web page of its own to name.
-   os << "_computing_structure_solution     'Tarkel'" << std::endl << std::endl;
-
-   // One atom-type row per type symbol, listing the powers of that type.
-   os << "loop_" << std::endl
-      << "    _atom_type_symbol" << std::endl
-      << "    _atom_type_description" << std::endl
-      << "    _atom_type_scat_source" << std::endl;
-   std::vector<std::string> typeSymbols, typeNames;
-   for (long i = 0; i < mScatteringPowerRegistry.GetNb(); ++i)
-   {
-      const ScatteringPower& power = mScatteringPowerRegistry.GetObject(i);
-      const std::string symbol = CifTypeSymbol(power);
-      std::size_t t = 0;
-      while (t < typeSymbols.size() && typeSymbols[t] != symbol)
-         ++t;
-      if (t == typeSymbols.size())
-      {
-         typeSymbols.push_back(symbol);
-         typeNames.push_back(power.GetName());
-      }
-      else
-         typeNames[t] += ", " + power.GetName();
-   }
-   for (std::size_t t = 0; t < typeSymbols.size(); ++t)
-      os << "    " << typeSymbols[t] << " " << CifValue(typeNames[t]) << " "
-         << "'International Tables for Crystallography (Vol. IV)'" << std::endl;
-   os << std::endl;
-
-   const SgSymbolRecord& record = GetSpaceGroup().GetSymbolRecord();
-   // A group with two origin choices or two kinds of axes names the one used: a reader given
-   // "F d -3 m" alone takes origin 2.
-   const std::string setting = record.mExtension.empty() ? "" : " :" + record.mExtension;
-   os << "_symmetry_space_group_name_H-M    '" << record.mHermannMauguin << setting << "'"
-      << std::endl
-      << "_symmetry_space_group_name_Hall   '" << record.mHall << "'" << std::endl
-      << std::endl;
-   os << "loop_" << std::endl << "    _space_group_symop_operation_xyz" << std::endl;
-   for (const std::string& op : SymmetryOperationTexts(GetSpaceGroup().GetSgOps()))
-      os << "    '" << op << "'" << std::endl;
-   os << std::endl;
-   const float toDegrees = 57.29577951308232f;
-   os << "_cell_length_a    " << FormatFloat(LatticePar(0), 8, 5) << std::endl
-      << "_cell_length_b    " << FormatFloat(LatticePar(1), 8, 5) << std::endl
-      << "_cell_length_c    " << FormatFloat(LatticePar(2), 8, 5) << std::endl
-      << "_cell_angle_alpha " << FormatFloat(LatticePar(3) * toDegrees, 7, 3) << std::endl
-      << "_cell_angle_beta  " << FormatFloat(LatticePar(4) * toDegrees, 7, 3) << std::endl
-      << "_cell_angle_gamma " << FormatFloat(LatticePar(5) * toDegrees, 7, 3) << std::endl
-      << std::endl;
-
+   WriteCifBlockStart(os, GetName());
+   WriteCifAtomTypes(os, mScatteringPowerRegistry);
+   WriteCifSymmetry(os, GetSpaceGroup());
+   WriteCifCell(os, *this);
    const ScatteringComponentList& comps = GetScatteringComponentList();
-   os << "loop_" << std::endl
-      << "    _atom_site_type_symbol" << std::endl
-      << "    _atom_site_label" << std::endl
-      << "    _atom_site_fract_x" << std::endl
-      << "    _atom_site_fract_y" << std::endl
-      << "    _atom_site_fract_z" << std::endl
-      << "    _atom_site_U_iso_or_equiv" << std::endl
-      << "    _atom_site_occupancy" << std::endl
-      << "    _atom_site_adp_type" << std::endl;
    // Unknown distances are negative: they are no overlap.
-   const CrystMatrix<float> dist2 = CalcMinDistance2(-1.f, -1.f);
-   const long nbComp = comps.GetNbComponent();
-   std::vector<bool> overlaps(nbComp, false);
-   for (long i = 0; i < nbComp; ++i)
-   {
-      if (comps(i).mpScattPow == nullptr)
-         continue;
-      for (long e = 0; e < i; ++e)
-         if (comps(e).mpScattPow != nullptr && dist2(e, i) >= 0 && dist2(e, i) < 0.25f)
-            overlaps[i] = true;
-   }
-
-   std::set<std::string> usedLabels;
-   std::vector<std::string> siteRows(nbComp);
-   std::vector<std::string> componentNames(nbComp);
-   long k = 0;
-   for (long i = 0; i < mScattererRegistry.GetNb(); ++i)
-   {
-      const Scatterer& scatt = mScattererRegistry.GetObject(i);
-      const ScatteringComponentList& own = scatt.GetScatteringComponentList();
-      for (long j = 0; j < own.GetNbComponent(); ++j, ++k)
-      {
-         componentNames[k] = scatt.GetComponentName(j);
-         const ScatteringComponent& comp = own(j);
-         if (comp.mpScattPow == nullptr)
-            continue;
-         const float uiso = comp.mpScattPow->GetBiso() * 0.125f * (1 / M_PI) * (1 / M_PI);
-         std::ostringstream row;
-         row << PadRight(CifTypeSymbol(*comp.mpScattPow), 8) << " "
-             << PadRight(UniqueCifLabel(componentNames[k], usedLabels), 10) << " "
-             << FormatFloat(comp.mX, 7, 4) << " " << FormatFloat(comp.mY, 7, 4) << " "
-             << FormatFloat(comp.mZ, 7, 4) << " " << FormatFloat(uiso, 10, 4) << " "
-             << FormatFloat(comp.mOccupancy, 6, 4) << " Uiso";
-         siteRows[k] = row.str();
-      }
-   }
-   for (long i = 0; i < nbComp; ++i)
-      if (comps(i).mpScattPow != nullptr && !overlaps[i])
-         os << "    " << siteRows[i] << std::endl;
-   os << std::endl
-      << "# The following atoms have been excluded by Tarkel because they are" << std::endl
-      << "# almost fully overlapping with another atom (d<0.5A)" << std::endl;
-   for (long i = 0; i < nbComp; ++i)
-      if (overlaps[i])
-         os << "#    " << siteRows[i] << std::endl;
-   os << std::endl;
-
+   const std::vector<bool> overlaps = OverlappingComponents(comps, CalcMinDistance2(-1.f, -1.f));
+   std::vector<std::string> componentNames;
+   const std::vector<std::string> siteRows = CifSiteRows(mScattererRegistry, componentNames);
+   WriteCifSites(os, comps, siteRows, overlaps);
    if (mUseDynPopCorr.GetChoice() == 1)
-   {
-      os << "#  Dynamical occupancy corrections found by Tarkel:" << std::endl
-         << "#  values below 1. (100%) indicate a correction," << std::endl
-         << "#  which means either that the atom is on a special position," << std::endl
-         << "#  or that it is overlapping with another identical atom." << std::endl;
-      for (long i = 0; i < nbComp; ++i)
-         os << "#   " << FormatString(componentNames[i], 16) << " : "
-            << FormatFloat(comps(i).mDynPopCorr, 6, 4) << std::endl;
-      os << "#" << std::endl;
-   }
+      WriteCifOccupancyCorrections(os, comps, componentNames);
 }
 
 } // namespace Varnex

@@ -74,7 +74,7 @@ private:
    if (atom > 0)
       message << " (atom " << atom << ")";
    message << ": " << what;
-   throw VarnexException(message.str());
+   throw VarnexException(message.str(), InputRefused{});
 }
 
 class AtomReader

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/Angles.h"
 #include "core/StructFactorKernels.h"
 #include "crystal/ScatteringComponent.h"
 #include "crystal/ZScatterer.h"
@@ -15,7 +16,6 @@ namespace
 
 // Above every atomic number: each global power is a kind of atom of its own.
 constexpr int kGlobalPowerOccupancyIndexBase = 1000000;
-constexpr float kPi = 3.1415927f;
 // 8 pi^2, as the structure factors damp a model error.
 constexpr double kEightPiSquare = 78.95683520871486;
 
@@ -101,10 +101,10 @@ CrystVector<float> GlobalScatteringPower::GetScatteringFactor(const ScatteringDa
       for (int j = -4; j <= 4; ++j)
          for (int m = -4; m <= 4; ++m)
          {
-            const float phi = j * kPi / 8;
-            copy.SetChi(i * kPi / 8);
+            const float phi = j * kPiF / 8;
+            copy.SetChi(i * kPiF / 8);
             copy.SetPhi(phi);
-            copy.SetPsi(m * kPi / 8);
+            copy.SetPsi(m * kPiF / 8);
             const ScatteringComponentList& list = copy.GetScatteringComponentList();
             for (PowerTerms& t : terms)
             {

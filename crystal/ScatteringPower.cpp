@@ -3,6 +3,8 @@
 #include <array>
 #include <iostream>
 
+#include "core/RefParType.h"
+#include "core/RefinablePar.h"
 #include "core/VarnexException.h"
 #include "crystal/AtomicData.h"
 
@@ -71,16 +73,17 @@ void ScatteringPower::SetBiso(float newBiso)
 void ScatteringPower::GetGeneGroup(const RefinableObj& obj, CrystVector<unsigned int>& groupIndex,
                                    unsigned int& firstGroup) const
 {
-   unsigned int group = 0;
-   for (long i = 0; i < obj.GetNbPar(); ++i)
-      for (long j = 0; j < GetNbPar(); ++j)
-      {
-         if (&obj.GetPar(i) != &GetPar(j))
-            continue;
-         if (group == 0)
-            group = firstGroup++;
-         groupIndex(i) = group;
-      }
+   GetOneGeneGroup(obj, groupIndex, firstGroup);
+}
+
+void ScatteringPower::AddBisoPar()
+{
+   RefinablePar par("Biso", &mBiso, 0.1f, 5.f, gParTypeIsotropic, 0, true, true, true, false, 1.f,
+                    1.f);
+   par.SetDerivStep(1e-3f);
+   par.SetMoveStep(0.5f);
+   par.AttachClock(mClock);
+   AddPar(par);
 }
 
 void ScatteringPower::Init()

@@ -64,6 +64,9 @@ public:
    const std::string& GetColourName() const { return mColourName; }
 
 protected:
+   // The isotropic displacement parameter "Biso" (0.1 to 5 A^2), for InitRefParList.
+   void AddBisoPar();
+
    int mDynPopCorrIndex = 0;
    float mBiso = 1.0f;
    bool mIsIsotropic = true;

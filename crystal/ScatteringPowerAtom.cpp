@@ -270,14 +270,7 @@ void ScatteringPowerAtom::Print() const
 void ScatteringPowerAtom::InitRefParList()
 {
    ResetParList();
-   {
-      RefinablePar par("Biso", &mBiso, 0.1f, 5.f, gParTypeIsotropic, 0, true, true, true, false,
-                       1.f, 1.f);
-      par.SetDerivStep(1e-3f);
-      par.SetMoveStep(0.5f);
-      par.AttachClock(mClock);
-      AddPar(par);
-   }
+   AddBisoPar();
    {
       RefinablePar par("ML Error", &mMaximumLikelihoodPositionError, 0.f, 1.f,
                        gParTypeScatteringPower, 0, true, true, true, false, 1.f, 1.f);

@@ -89,14 +89,7 @@ void ScatteringPowerSphere::InitRefParList()
       par.AttachClock(mClock);
       AddPar(par);
    }
-   {
-      RefinablePar par("Biso", &mBiso, 0.1f, 5.f, gParTypeIsotropic, 0, true, true, true, false,
-                       1.f, 1.f);
-      par.SetDerivStep(1e-3f);
-      par.SetMoveStep(0.5f);
-      par.AttachClock(mClock);
-      AddPar(par);
-   }
+   AddBisoPar();
 }
 
 void ScatteringPowerSphere::XMLOutput(std::ostream& os, int indent) const

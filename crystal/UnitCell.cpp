@@ -5,6 +5,7 @@
 #include <numbers>
 #include <ostream>
 
+#include "core/Angles.h"
 #include "core/Format.h"
 #include "core/MatrixInversionError.h"
 #include "core/RefParType.h"
@@ -19,7 +20,6 @@ namespace
 
 constexpr float kRightAngle = 1.5707964f;     // pi/2
 constexpr float kHexagonalGamma = 2.0943952f; // 120 degrees
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // How the crystal system ties lattice value i (a, b, c, alpha, beta, gamma).
 enum class LatticeTie
@@ -302,13 +302,12 @@ void UnitCell::InitRefParList()
       }
       return;
    }
-   const float degrees = static_cast<float>(180 / std::numbers::pi);
    for (int i = 0; i < 6; ++i)
    {
       const bool length = i < 3;
       RefinablePar par(kParNames[i], &mCellDim(i), length ? 1.0f : 0.5f, length ? 100.0f : 3.0f,
                        length ? gParTypeLatticeLength : gParTypeLatticeAngle, 0, true, true,
-                       used[i], false, length ? 1.0f : degrees, 1.0f);
+                       used[i], false, length ? 1.0f : kRadToDegF, 1.0f);
       par.SetDerivStep(1e-4f);
       par.AttachClock(mClockLatticePar);
       AddPar(par);
@@ -322,7 +321,7 @@ void UnitCell::Print(std::ostream& os) const
    os << "    Cell dimensions : ";
    for (int i = 0; i < 6; ++i)
    {
-      const double value = i < 3 ? mCellDim(i) : mCellDim(i) * kDegreesPerRadian;
+      const double value = i < 3 ? mCellDim(i) : mCellDim(i) * kRadToDeg;
       if (i > 0)
          os << "  ";
       os << FormatFloat(static_cast<float>(value), 8, 5);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "core/Angles.h"
 #include "core/RefParType.h"
 #include "core/VarnexException.h"
 #include "crystal/Crystal.h"
@@ -16,9 +17,6 @@ namespace Varnex
 namespace
 {
 
-constexpr float kTwoPi = 6.2831855f;
-constexpr float kRadToDeg = 57.29578f;
-
 // The four parameters of row i, driving the row's values. The bond length is limited to
 // lengthMin .. lengthMax.
 void AddRowParameters(RefinableObj& obj, ZAtom& row, int i, float lengthMin, float lengthMax,
@@ -30,11 +28,11 @@ void AddRowParameters(RefinableObj& obj, ZAtom& row, int i, float lengthMin, flo
    const std::string d = std::to_string(row.GetDihedAtom());
    RefinablePar length("Length" + index + "-" + b, &row.GetBondLength(), lengthMin, lengthMax,
                        gParTypeBondLength, 0, true, false, i >= 1, false, 1.f, 1.f);
-   RefinablePar angle("Angle" + index + "-" + b + "-" + a, &row.GetBondAngle(), 0.f, kTwoPi,
-                      gParTypeBondAngle, 0, false, false, i >= 2, true, kRadToDeg, kTwoPi);
+   RefinablePar angle("Angle" + index + "-" + b + "-" + a, &row.GetBondAngle(), 0.f, kTwoPiF,
+                      gParTypeBondAngle, 0, false, false, i >= 2, true, kRadToDegF, kTwoPiF);
    RefinablePar dihedral("Dihed" + index + "-" + b + "-" + a + "-" + d, &row.GetDihedralAngle(),
-                         0.f, kTwoPi, gParTypeDihedralAngle, 0, false, false, i >= 3, true,
-                         kRadToDeg, kTwoPi);
+                         0.f, kTwoPiF, gParTypeDihedralAngle, 0, false, false, i >= 3, true,
+                         kRadToDegF, kTwoPiF);
    RefinablePar occupancy("Occupancy" + index, &row.GetOccupancy(), 0.f, 1.f, gParTypeOccupancy, 0,
                           true, true, true, false, 1.f, 1.f);
    for (RefinablePar* par : {&length, &angle, &dihedral, &occupancy})
@@ -208,8 +206,8 @@ void ZScatterer::InitRefParList()
    float* angles[3] = {&mPhi, &mChi, &mPsi};
    for (int i = 0; i < 3; ++i)
    {
-      RefinablePar par(angleNames[i], angles[i], 0.f, kTwoPi, gParTypeOrientation, 0, false, false,
-                       true, true, kRadToDeg, kTwoPi);
+      RefinablePar par(angleNames[i], angles[i], 0.f, kTwoPiF, gParTypeOrientation, 0, false, false,
+                       true, true, kRadToDegF, kTwoPiF);
       par.AttachClock(mClockScatterer);
       AddPar(par);
    }

@@ -149,7 +149,20 @@ private:
    // that drive the same values after a rebuild.
    void StashParameterAttributes();
    void RestoreParameterAttributes();
+   // A conformation move (ZScattererMoves.cpp): one dihedral angle (or Psi) turned, then, in two
+   // of three modes, the minimiser brings the rest back near where it was.
    void MoveConformation(float mutationAmplitude, const std::vector<int>& candidates);
+   ZMoveMinimizer& ConformationMinimizer();
+   // Frees the minimiser's copy of the parameter driving that value, unless the scatterer's own
+   // parameter is fixed.
+   void ReleaseInMinimizer(const float* value);
+   void ReleaseRowInMinimizer(ZAtom& row);
+   // Phi, Chi, the translation and Psi, unless candidate c (the one moved) is Psi.
+   void ReleaseOrientationAndTranslation(int c);
+   // The weights and free parameters of the minimiser when row c is turned: every other atom
+   // held, or the branch beyond the moved bond.
+   void HoldAllButRow(int c, CrystVector<float>& weight);
+   void HoldBranchBeyondBond(int c, CrystVector<float>& weight);
 
    mutable ScatteringComponentList mScattCompList;
    int mNbAtom = 0;

@@ -2,6 +2,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Angles.h"
 #include "core/RefParType.h"
 #include "core/VarnexException.h"
 #include "crystal/Crystal.h"
@@ -15,8 +16,6 @@ namespace Varnex
 namespace
 {
 
-constexpr double kDegToRad = 3.14159265358979323846 / 180;
-constexpr double kRadToDeg = 57.29577951308232;
 // The word written for a row without a scattering power.
 const char* const kDummySymbol = "X";
 

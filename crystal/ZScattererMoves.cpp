@@ -29,6 +29,16 @@ long MinimizerTrials(float cost)
    return 500;
 }
 
+// The turn of a conformation move: mostly a random shift scaled by the amplitude, one time in
+// five a jump of +-90, +-120 or 180 degrees.
+float ConformationShift(float mutationAmplitude, float moveStep)
+{
+   static const float kJumps[5] = {-2.0943952f, -1.5707964f, 1.5707964f, 2.0943952f, 3.1415927f};
+   if (VarnexRand() % 5 != 0)
+      return mutationAmplitude * (RandomUniform() - 0.5f) * (2 * moveStep) * 16;
+   return kJumps[VarnexRand() % 5];
+}
+
 } // namespace
 
 void ZScatterer::GetGeneGroup(const RefinableObj& obj, CrystVector<unsigned int>& groupIndex,
@@ -90,84 +100,23 @@ void ZScatterer::RandomMove(float mutationAmplitude, const RefParType* type)
 
 void ZScatterer::MoveConformation(float mutationAmplitude, const std::vector<int>& candidates)
 {
-   if (!mpZMoveMinimizer)
-   {
-      mpZMoveMinimizer = std::make_unique<ZMoveMinimizer>(*this);
-      for (long i = 0; i < GetNbPar(); ++i)
-         mpZMoveMinimizer->AddPar(GetPar(i));
-   }
-   ZMoveMinimizer& minimizer = *mpZMoveMinimizer;
+   ZMoveMinimizer& minimizer = ConformationMinimizer();
    const int c = candidates[static_cast<std::size_t>(VarnexRand() / 32768.f * candidates.size())];
-   ZAtom& moved = mZAtomRegistry.GetObject(c);
-   RefinablePar& q = c == kPsiCandidate ? *GetPar(&mPsi) : *GetPar(&moved.GetDihedralAngle());
+   RefinablePar& q = c == kPsiCandidate ? *GetPar(&mPsi)
+                                        : *GetPar(&mZAtomRegistry.GetObject(c).GetDihedralAngle());
 
    minimizer.RecordConfiguration();
    const int mode = VarnexRand() % 3;
    minimizer.FixAll();
-   // Frees the minimiser's copy of the parameter driving that value, unless the scatterer's own
-   // parameter is fixed.
-   auto release = [&](const float* value)
-   {
-      const RefinablePar* own = FindParOf(*this, value);
-      RefinablePar* copy = FindParOf(minimizer, value);
-      if (own != nullptr && copy != nullptr && !own->IsFixed())
-         copy->SetFixed(false);
-   };
-   auto releaseRow = [&](ZAtom& row)
-   {
-      release(&row.GetBondLength());
-      release(&row.GetBondAngle());
-      release(&row.GetDihedralAngle());
-   };
-   auto releaseOrientationAndTranslation = [&]()
-   {
-      release(&mPhi);
-      release(&mChi);
-      if (c != kPsiCandidate)
-         release(&mPsi);
-      for (int k = 0; k < 3; ++k)
-         release(&mXYZ(k));
-   };
-
-   CrystVector<float> weight(mNbAtom);
    float x0 = 0, y0 = 0, z0 = 0;
-   if (mode == 0)
+   if (mode != 2)
    {
-      // Every atom but the moved one stays; the internal coordinates of its neighbours adapt.
-      weight = 1;
-      weight(c) = 0;
-      for (int o = 0; o < mNbAtom; ++o)
-      {
-         ZAtom& row = mZAtomRegistry.GetObject(o);
-         const bool isReference =
-             o == moved.GetBondAtom() || o == moved.GetAngleAtom() || o == moved.GetDihedAtom();
-         const bool refersToMoved =
-             row.GetBondAtom() == c || row.GetAngleAtom() == c || row.GetDihedAtom() == c;
-         if (isReference || refersToMoved)
-            releaseRow(row);
-      }
-      releaseOrientationAndTranslation();
-   }
-   else if (mode == 1)
-   {
-      // The branch beyond the moved bond stays where it was.
-      const int t = moved.GetBondAtom();
-      const int u = moved.GetAngleAtom();
-      weight = 0;
-      weight(t) = 1;
-      for (int o = 0; o < mNbAtom; ++o)
-         if (weight(mZAtomRegistry.GetObject(o).GetBondAtom()) > 0.1f)
-            weight(o) = 1;
-      weight(u) = 1;
-      for (int o = 0; o < mNbAtom; ++o)
-      {
-         ZAtom& row = mZAtomRegistry.GetObject(o);
-         if (o != c && row.GetAngleAtom() == u && row.GetBondAtom() != t)
-            releaseRow(row);
-      }
-      releaseOrientationAndTranslation();
-      release(&moved.GetBondLength());
-      release(&moved.GetBondAngle());
+      CrystVector<float> weight(mNbAtom);
+      if (mode == 0)
+         HoldAllButRow(c, weight);
+      else
+         HoldBranchBeyondBond(c, weight);
+      minimizer.SetZAtomWeight(weight);
    }
    else if (c <= mPivotAtom)
    {
@@ -175,16 +124,8 @@ void ZScatterer::MoveConformation(float mutationAmplitude, const std::vector<int
       y0 = GetAtomY(0);
       z0 = GetAtomZ(0);
    }
-   if (mode != 2)
-      minimizer.SetZAtomWeight(weight);
 
-   static const float kJumps[5] = {-2.0943952f, -1.5707964f, 1.5707964f, 2.0943952f, 3.1415927f};
-   float delta;
-   if (VarnexRand() % 5 != 0)
-      delta = mutationAmplitude * (RandomUniform() - 0.5f) * (2 * q.GetMoveStep()) * 16;
-   else
-      delta = kJumps[VarnexRand() % 5];
-   q.ShiftBy(delta);
+   q.ShiftBy(ConformationShift(mutationAmplitude, q.GetMoveStep()));
 
    if (mode != 2)
    {
@@ -201,6 +142,84 @@ void ZScatterer::MoveConformation(float mutationAmplitude, const std::vector<int
       GetPar(&mXYZ(1))->ShiftBy(dy);
       GetPar(&mXYZ(2))->ShiftBy(dz);
    }
+}
+
+ZMoveMinimizer& ZScatterer::ConformationMinimizer()
+{
+   if (!mpZMoveMinimizer)
+   {
+      mpZMoveMinimizer = std::make_unique<ZMoveMinimizer>(*this);
+      for (long i = 0; i < GetNbPar(); ++i)
+         mpZMoveMinimizer->AddPar(GetPar(i));
+   }
+   return *mpZMoveMinimizer;
+}
+
+void ZScatterer::ReleaseInMinimizer(const float* value)
+{
+   const RefinablePar* own = FindParOf(*this, value);
+   RefinablePar* copy = FindParOf(*mpZMoveMinimizer, value);
+   if (own != nullptr && copy != nullptr && !own->IsFixed())
+      copy->SetFixed(false);
+}
+
+void ZScatterer::ReleaseRowInMinimizer(ZAtom& row)
+{
+   ReleaseInMinimizer(&row.GetBondLength());
+   ReleaseInMinimizer(&row.GetBondAngle());
+   ReleaseInMinimizer(&row.GetDihedralAngle());
+}
+
+void ZScatterer::ReleaseOrientationAndTranslation(int c)
+{
+   ReleaseInMinimizer(&mPhi);
+   ReleaseInMinimizer(&mChi);
+   if (c != kPsiCandidate)
+      ReleaseInMinimizer(&mPsi);
+   for (int k = 0; k < 3; ++k)
+      ReleaseInMinimizer(&mXYZ(k));
+}
+
+void ZScatterer::HoldAllButRow(int c, CrystVector<float>& weight)
+{
+   // Every atom but the moved one stays; the internal coordinates of its neighbours adapt.
+   const ZAtom& moved = mZAtomRegistry.GetObject(c);
+   weight = 1;
+   weight(c) = 0;
+   for (int o = 0; o < mNbAtom; ++o)
+   {
+      ZAtom& row = mZAtomRegistry.GetObject(o);
+      const bool isReference =
+          o == moved.GetBondAtom() || o == moved.GetAngleAtom() || o == moved.GetDihedAtom();
+      const bool refersToMoved =
+          row.GetBondAtom() == c || row.GetAngleAtom() == c || row.GetDihedAtom() == c;
+      if (isReference || refersToMoved)
+         ReleaseRowInMinimizer(row);
+   }
+   ReleaseOrientationAndTranslation(c);
+}
+
+void ZScatterer::HoldBranchBeyondBond(int c, CrystVector<float>& weight)
+{
+   // The branch beyond the moved bond stays where it was.
+   ZAtom& moved = mZAtomRegistry.GetObject(c);
+   const int t = moved.GetBondAtom();
+   const int u = moved.GetAngleAtom();
+   weight = 0;
+   weight(t) = 1;
+   for (int o = 0; o < mNbAtom; ++o)
+      if (weight(mZAtomRegistry.GetObject(o).GetBondAtom()) > 0.1f)
+         weight(o) = 1;
+   weight(u) = 1;
+   for (int o = 0; o < mNbAtom; ++o)
+   {
+      ZAtom& row = mZAtomRegistry.GetObject(o);
+      if (o != c && row.GetAngleAtom() == u && row.GetBondAtom() != t)
+         ReleaseRowInMinimizer(row);
+   }
+   ReleaseOrientationAndTranslation(c);
+   ReleaseInMinimizer(&moved.GetBondLength());
+   ReleaseInMinimizer(&moved.GetBondAngle());
 }
 
 void ZScatterer::EndOptimization()

@@ -174,7 +174,8 @@ void DiffractionDataSingleCrystal::ImportHklIobs(const std::string& fileName, lo
    const float floor = obs.mIobs.GetMax() * 1e-6f;
    if (!(floor > 0))
       throw VarnexException(caller + " : " + fileName +
-                            ": no intensity is positive, so no weight can be given");
+                                ": no intensity is positive, so no weight can be given",
+                            InputRefused{});
    CrystVector<float> sigma(n), weight(n);
    for (long i = 0; i < n; ++i)
    {
@@ -202,7 +203,8 @@ void DiffractionDataSingleCrystal::ImportHklIobsSigma(const std::string& fileNam
    const float floor = obs.mSigma.GetMax() * 0.001f;
    if (!(floor > 0))
       throw VarnexException(caller + " : " + fileName +
-                            ": no sigma is positive, so no weight can be given");
+                                ": no sigma is positive, so no weight can be given",
+                            InputRefused{});
    CrystVector<float> weight(n);
    for (long i = 0; i < n; ++i)
    {

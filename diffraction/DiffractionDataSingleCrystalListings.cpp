@@ -1,6 +1,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "core/Angles.h"
 #include "core/Format.h"
 #include "core/SaveAll.h"
 #include "core/VarnexException.h"
@@ -11,8 +12,6 @@ namespace Varnex
 
 namespace
 {
-constexpr float kRadToDeg = 57.29578f;
-
 // The listings' formatters leave fixed-point settings on the stream; later output must not
 // depend on which listing ran before.
 class FormatRestorer
@@ -48,7 +47,7 @@ template <class T> CrystVector<float> Column(const CrystVector<T>& v, long n)
 CrystVector<float> Degrees(const CrystVector<float>& theta)
 {
    CrystVector<float> deg = theta;
-   deg *= kRadToDeg;
+   deg *= kRadToDegF;
    return deg;
 }
 } // namespace

@@ -122,8 +122,7 @@ void HklFileReader::ReadFreeRecord(long n, long nbRefl, int nbColumn, float* val
          mReader.Fail("the file ends after " + std::to_string(n) + " of the " +
                       std::to_string(nbRefl) + " reflections to import");
       if (!ParseFloat(word, values[c]))
-         mReader.Fail(std::string(kColumnNames[c]) + " \"" + std::string(word) +
-                      "\" is not a number");
+         mReader.Fail(std::string(kColumnNames[c]) + " " + NumberFault(word));
       if (c < 3 && !IsIndex(values[c]))
          mReader.Fail(std::string(kColumnNames[c]) + " \"" + std::string(word) +
                       "\" is not a whole number");

@@ -11,6 +11,9 @@ void AddMarchDollase(CrystVector<float>& corr, const CrystVector<float>& x,
                      const CrystVector<float>& qLength, long nb, float ex, float ey, float ez,
                      float weight, float marchCoeff)
 {
+   // The March-Dollase function (Dollase 1986, J. Appl. Cryst. 19, 267; March 1932,
+   // Z. Kristallogr. 81, 285): P = (r^2 cos^2(alpha) + sin^2(alpha) / r)^(-3/2), written as
+   // (1/r + (r^2 - 1/r) cos^2(alpha))^(-3/2).
    const float a = 1 / marchCoeff;
    const float b = marchCoeff * marchCoeff - a;
    for (long i = 0; i < nb; ++i)

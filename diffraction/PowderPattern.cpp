@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "core/Angles.h"
 #include "core/InformUser.h"
 #include "core/RefParType.h"
 #include "core/VarnexException.h"
@@ -16,7 +17,6 @@ namespace
 {
 const std::string kProfileIntegrationName = "Use Integrated Profiles";
 const std::string kProfileIntegrationChoices[] = {"Yes (recommended)", "No"};
-constexpr double kRadToDeg = 57.29577951308232;
 
 std::string GridReport(const char* what, unsigned int nbPoint, float min, float step)
 {

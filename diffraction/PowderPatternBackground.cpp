@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "core/RefParType.h"
 #include "core/VarnexException.h"
 #include "diffraction/PowderPattern.h"
+#include "diffraction/TextDataReader.h"
 
 namespace Varnex
 {
@@ -76,18 +76,19 @@ void PowderPatternBackground::InitRefParList()
 
 void PowderPatternBackground::ImportUserBackground(const std::string& fileName)
 {
-   std::ifstream file(fileName);
-   if (!file)
-      throw VarnexException(
-          "PowderPatternBackground::ImportUserBackground() : Error opening file for input:" +
-          fileName);
+   const std::string context = "PowderPatternBackground::ImportUserBackground()";
+   TextDataReader reader(fileName, context, context + " : Error opening file for input:");
+   // A text that is not a number refuses the file, as the pattern importers do: the points in
+   // use stay. A lone number at the end (a pair cut short) is dropped.
    std::vector<float> ttheta, intensity;
-   float t, y;
-   while (file >> t >> y)
+   float t = 0, y = 0;
+   while (reader.TryNextFloat(t) && reader.TryNextFloat(y))
    {
       ttheta.push_back(t * 0.017453292f);
       intensity.push_back(y);
    }
+   if (ttheta.empty())
+      reader.Fail("no background point (pairs of 2theta and intensity)");
    CrystVector<float> tthetaPoints(static_cast<long>(ttheta.size()));
    CrystVector<float> intensityPoints(static_cast<long>(ttheta.size()));
    std::copy(ttheta.begin(), ttheta.end(), tthetaPoints.GetData());
@@ -223,21 +224,6 @@ void PowderPatternBackground::CalcPowderPatternIntegrated() const
       mPowderPatternIntegratedCalc(k) = static_cast<float>(sum);
    }
    mClockPowderPatternIntegratedCalc.Tick();
-}
-
-void PowderPatternBackground::GetGeneGroup(const RefinableObj& obj,
-                                           CrystVector<unsigned int>& groupIndex,
-                                           unsigned int& firstGroup) const
-{
-   unsigned int group = 0;
-   for (long i = 0; i < obj.GetNbPar(); ++i)
-      for (long j = 0; j < GetNbPar(); ++j)
-         if (&obj.GetPar(i) == &GetPar(j))
-         {
-            if (group == 0)
-               group = firstGroup++;
-            groupIndex(i) = group;
-         }
 }
 
 } // namespace Varnex

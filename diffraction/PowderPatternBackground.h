@@ -31,9 +31,6 @@ public:
    void CalcPowderPatternIntegrated() const override;
    void SetMaxSinThetaOvLambda(float max) override { mMaxSinThetaOvLambda = max; }
    void Prepare() override {}
-   // All the point intensities move together as one gene.
-   void GetGeneGroup(const RefinableObj& obj, CrystVector<unsigned int>& groupIndex,
-                     unsigned int& firstGroup) const override;
 
    // Pairs "2theta(degrees) intensity" separated by white space, to the end of the file or the
    // first pair that does not read. An unreadable file raises VarnexException and changes

@@ -21,6 +21,13 @@ PowderPatternComponent::~PowderPatternComponent()
    gAllPowderPatternComponents.Unregister(*this);
 }
 
+void PowderPatternComponent::GetGeneGroup(const RefinableObj& obj,
+                                          CrystVector<unsigned int>& groupIndex,
+                                          unsigned int& firstGroup) const
+{
+   GetOneGeneGroup(obj, groupIndex, firstGroup);
+}
+
 const std::string& PowderPatternComponent::GetClassName() const
 {
    static const std::string name = "PowderPatternComponent";

@@ -48,6 +48,10 @@ public:
                                      const CrystVector<long>*& max) const;
    virtual void SetMaxSinThetaOvLambda(float max) = 0;
    void Prepare() override = 0;
+   // All the component's own parameters (a phase's, the background's point intensities) move
+   // together as one gene.
+   void GetGeneGroup(const RefinableObj& obj, CrystVector<unsigned int>& groupIndex,
+                     unsigned int& firstGroup) const override;
 
    bool IsScalable() const { return mIsScalable; }
    const RefinableObjClock& GetClockPowderPatternCalc() const { return mClockPowderPatternCalc; }

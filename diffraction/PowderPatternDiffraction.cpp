@@ -129,21 +129,6 @@ void PowderPatternDiffraction::Prepare()
       GenHKLForPattern();
 }
 
-void PowderPatternDiffraction::GetGeneGroup(const RefinableObj& obj,
-                                            CrystVector<unsigned int>& groupIndex,
-                                            unsigned int& firstGroup) const
-{
-   unsigned int group = 0;
-   for (long i = 0; i < obj.GetNbPar(); ++i)
-      for (long j = 0; j < GetNbPar(); ++j)
-         if (&obj.GetPar(i) == &GetPar(j))
-         {
-            if (group == 0)
-               group = firstGroup++;
-            groupIndex(i) = group;
-         }
-}
-
 const CrystVector<float>& PowderPatternDiffraction::GetIntensityCorr() const
 {
    CalcIntensityCorr();
@@ -260,6 +245,11 @@ void PowderPatternDiffraction::CalcProfileRow(float* row, double delta, float fw
    }
    case 2:
    {
+      // The pseudo-Voigt, (1 - eta) G + eta L with one width for both (Wertheim et al. 1974,
+      // J. Electron Spectrosc. 2, 295; as a powder profile with eta = eta0 + eta1 2theta, Young &
+      // Wiles 1982, J. Appl. Cryst. 15, 430). Not the Thompson, Cox & Hastings (1987, J. Appl.
+      // Cryst. 20, 79) form, whose eta and width follow from separate Gaussian and Lorentzian
+      // widths.
       const CrystVector<float> g = PowderProfileGauss(offsets, fwhm);
       const CrystVector<float> l = PowderProfileLorentz(offsets, fwhm);
       for (long k = 0; k < n; ++k)
@@ -276,6 +266,8 @@ void PowderPatternDiffraction::CalcProfileRow(float* row, double delta, float fw
    }
 }
 
+// The width law of Caglioti, Paoletti & Ricci (1958, Nucl. Instrum. 3, 223), FWHM^2 =
+// U tan^2(theta) + V tan(theta) + W, here with theta in place of tan(theta).
 float PowderPatternDiffraction::Fwhm(float theta) const
 {
    return std::sqrt(std::max(mU * theta * theta + mV * theta + mW, 1e-10f));

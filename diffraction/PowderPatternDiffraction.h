@@ -54,10 +54,6 @@ public:
    void Prepare() override;
    void GenHKLForPattern();
 
-   // All the phase's own parameters move together as one gene.
-   void GetGeneGroup(const RefinableObj& obj, CrystVector<unsigned int>& groupIndex,
-                     unsigned int& firstGroup) const override;
-
    // The intensity of each reflection (the used ones; others hold stale values) and its
    // variance (empty without model error).
    const CrystVector<float>& GetIhklCalc() const;

@@ -198,7 +198,7 @@ PowderPatternFileData ReadPowderPatternFullprof4(const std::string& fileName)
          const std::string_view text = std::string_view(line).substr(start, 8);
          float value = 0;
          if (!ParseFixedField(text, value))
-            reader.Fail("the field \"" + std::string(text) + "\" is not a number");
+            reader.Fail("the field " + NumberFault(text));
          if (intensityLine && nbObs < nb)
             obs(nbObs++) = value;
          else if (!intensityLine && nbSigma < nb)

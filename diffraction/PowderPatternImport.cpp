@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "core/Angles.h"
 #include "core/InformUser.h"
 #include "diffraction/PowderPattern.h"
 #include "diffraction/PowderPatternFileFormats.h"
@@ -10,7 +11,6 @@ namespace Varnex
 
 void PowderPattern::SetPowderPatternFromFile(PowderPatternFileData data)
 {
-   constexpr double kDegToRad = 0.017453292519943295, kRadToDeg = 57.29577951308232;
    const long nb = data.mObs.GetNbElement();
    m2ThetaMin = static_cast<float>(data.m2ThetaMinDegree * kDegToRad);
    m2ThetaStep = static_cast<float>(data.m2ThetaStepDegree * kDegToRad);

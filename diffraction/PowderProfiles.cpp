@@ -6,6 +6,9 @@
 namespace Varnex
 {
 
+// The normalised Gaussian and Lorentzian of full width H: G = (2/H) sqrt(ln2/pi)
+// exp(-4 ln2 x^2 / H^2), L = (2 / (pi H)) / (1 + 4 x^2 / H^2) (e.g. Young & Wiles 1982,
+// J. Appl. Cryst. 15, 430).
 CrystVector<float> PowderProfileGauss(const CrystVector<float>& offsets, float fwhm)
 {
    const float ln2 = std::numbers::ln2_v<float>;

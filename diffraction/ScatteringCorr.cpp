@@ -41,6 +41,9 @@ void LorentzCorr::CalcCorr() const
       return;
    const long nb = mpData->GetNbRefl();
    mCorr.Resize(nb);
+   // The Lorentz factor of a reflection swept through at constant speed, 1 / sin(2 theta)
+   // (International Tables for Crystallography, Vol. C, ch. 6.2); a powder pattern adds the
+   // 1 / sin(theta) of its slit aperture (PowderSlitApertureCorr).
    for (long i = 0; i < nb; ++i)
       mCorr(i) = 1.f / std::sin(2 * theta(i));
    mClockCorrCalc.Tick();
@@ -61,6 +64,10 @@ void PolarizationCorr::CalcCorr() const
 {
    const CrystVector<float>& theta = mpData->GetTheta();
    const float rate = mpData->GetRadiation().GetLinearPolarRate();
+   // Polarisation of a beam with linear polarisation rate r: (1 + A cos^2(2 theta)) / (1 + A),
+   // A = (1 - r) / (1 + r); A = 1 (r = 0) is the unpolarised beam, (1 + cos^2(2 theta)) / 2.
+   // Behind a monochromator crystal of Bragg angle theta_m, A = cos^2(2 theta_m) (Azaroff 1955,
+   // Acta Cryst. 8, 701; International Tables for Crystallography, Vol. C, ch. 6.2).
    const float factor = (1 - rate) / (1 + rate);
    // An unchanged A is always "no change", also A = 0 (a fully polarised beam), where the
    // relative test alone would recompute at every call.
@@ -96,6 +103,12 @@ void PowderSlitApertureCorr::CalcCorr() const
       return;
    const long nb = mpData->GetNbRefl();
    mCorr.Resize(nb);
+   // The powder part of the Lorentz factor: the share cos(theta) of the crystallites in
+   // reflecting position times the share 1 / sin(2 theta) of each Debye-Scherrer ring that a
+   // slit of fixed length takes in, cos(theta) / sin(2 theta) = 1 / (2 sin(theta)), kept
+   // without the 1/2. With LorentzCorr's
+   // 1 / sin(2 theta) it makes 1 / (sin^2(theta) cos(theta)) (International Tables for
+   // Crystallography, Vol. C, ch. 6.2).
    for (long i = 0; i < nb; ++i)
       mCorr(i) = 1.f / std::sin(theta(i));
    mClockCorrCalc.Tick();

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "core/Angles.h"
 #include "core/Format.h"
 #include "core/InformUser.h"
 #include "core/VarnexException.h"
@@ -19,9 +20,6 @@ namespace Varnex
 
 namespace
 {
-constexpr float kTwoPiFloat = 6.2831855f;
-constexpr float kPiFloat = 3.1415927f;
-constexpr float kRadToDegFloat = 57.29578f;
 
 // The merge keeps the member with the largest (sign sum, h, k, l): the sign sum counts positive
 // indices slightly below 1 and negative ones slightly above, so (1,0,0) beats (-1,0,0).
@@ -178,9 +176,9 @@ void ScatteringData::PrepareHKLArrays()
       mIntH(i) = static_cast<long>(mH(i));
       mIntK(i) = static_cast<long>(mK(i));
       mIntL(i) = static_cast<long>(mL(i));
-      mTwoPiH(i) = mH(i) * kTwoPiFloat;
-      mTwoPiK(i) = mK(i) * kTwoPiFloat;
-      mTwoPiL(i) = mL(i) * kTwoPiFloat;
+      mTwoPiH(i) = mH(i) * kTwoPiF;
+      mTwoPiK(i) = mK(i) * kTwoPiF;
+      mTwoPiL(i) = mL(i) * kTwoPiF;
    }
    mNbReflUsed = mNbRefl;
    mExpectedIntensityFactor.Resize(mNbRefl);
@@ -295,7 +293,7 @@ void ScatteringData::CalcSinThetaLambda() const
    for (long i = 0; i < mNbRefl; ++i)
    {
       const float sinTheta = mSinThetaOverLambda(i) * lambda;
-      mTheta(i) = sinTheta > 1 ? kPiFloat : std::asin(sinTheta);
+      mTheta(i) = sinTheta > 1 ? kPiF : std::asin(sinTheta);
    }
    mClockTheta.Tick();
 }
@@ -532,7 +530,7 @@ void ScatteringData::PrintFhklCalc(std::ostream& os) const
    os << "       H        K        L     F(hkl)^2     Re(F)         Im(F)"
       << "        Theta       1/2d" << std::endl;
    CrystVector<float> thetaDeg = mTheta;
-   thetaDeg *= kRadToDegFloat;
+   thetaDeg *= kRadToDegF;
    os << FormatVertVectorHKLFloats<float>(mH, mK, mL, mFhklCalcSq, mFhklCalcReal, mFhklCalcImag,
                                           thetaDeg, mSinThetaOverLambda, 12, 4);
 }
@@ -564,7 +562,7 @@ void ScatteringData::PrintFhklCalcDetail(std::ostream& os) const
    }
    os << std::endl;
    CrystVector<float> thetaDeg = mTheta;
-   thetaDeg *= kRadToDegFloat;
+   thetaDeg *= kRadToDegF;
    std::vector<const CrystVector<float>*> columns = {
        &mH,           &mK, &mL, &mSinThetaOverLambda, &thetaDeg, &mFhklCalcSq, &mFhklCalcReal,
        &mFhklCalcImag};

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 #include "core/VarnexException.h"
 
@@ -34,10 +35,24 @@ bool ParseFloat(std::string_view text, float& value)
       return false;
    float parsed = 0;
    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-   if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(parsed))
+   if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(parsed) ||
+       std::fabs(parsed) > kMaxDataMagnitude)
       return false;
    value = parsed;
    return true;
+}
+
+std::string NumberFault(std::string_view text)
+{
+   const std::string quoted = "\"" + std::string(text) + "\"";
+   // strtod reads what from_chars calls out of range: a finite number past the bound.
+   char* end = nullptr;
+   const std::string copy(text);
+   const double parsed = std::strtod(copy.c_str(), &end);
+   if (!copy.empty() && end == copy.c_str() + copy.size() && std::isfinite(parsed) &&
+       std::fabs(parsed) > kMaxDataMagnitude)
+      return quoted + " is too large: the agreement figures square it (at most 1e18)";
+   return quoted + " is not a number";
 }
 
 bool ParseFixedField(std::string_view field, float& value)
@@ -56,7 +71,7 @@ TextDataReader::TextDataReader(const std::string& fileName, std::string context,
     : mStream(fileName), mFileName(fileName), mContext(std::move(context))
 {
    if (!mStream)
-      throw VarnexException(openErrorMessage + fileName);
+      throw VarnexException(openErrorMessage + fileName, InputRefused{});
 }
 
 bool TextDataReader::ReadLine(std::string& line)
@@ -143,7 +158,7 @@ bool TextDataReader::TryNextFloat(float& value)
    if (!NextToken(token))
       return false;
    if (!ParseFloat(token, value))
-      Fail("\"" + std::string(token) + "\" is not a number");
+      Fail(NumberFault(token));
    return true;
 }
 
@@ -154,7 +169,7 @@ float TextDataReader::NextFloat(const std::string& what)
       Fail("the file ends before " + what);
    float value = 0;
    if (!ParseFloat(token, value))
-      Fail("\"" + std::string(token) + "\" is not a number (" + what + ")");
+      Fail(NumberFault(token) + " (" + what + ")");
    return value;
 }
 
@@ -188,8 +203,9 @@ void TextDataReader::Fail(const std::string& what) const
 
 void TextDataReader::FailAtLine(long lineNumber, const std::string& what) const
 {
-   throw VarnexException(mContext + " : " + mFileName + ", line " + std::to_string(lineNumber) +
-                         ": " + what);
+   throw VarnexException(
+       mContext + " : " + mFileName + ", line " + std::to_string(lineNumber) + ": " + what,
+       InputRefused{});
 }
 
 } // namespace Varnex

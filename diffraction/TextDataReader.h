@@ -8,9 +8,19 @@
 namespace Varnex
 {
 
+// The largest magnitude a data file may hold: the agreement figures square the observed values
+// in single precision and add eight such squares in a float (PointLoops::Sum), so past
+// sqrt(FLT_MAX / 8) = 6.5e18 they could be infinite or NaN; a margin is left for the calculated
+// values and weights.
+constexpr float kMaxDataMagnitude = 1e18f;
+
 // Parses a whole token as a number: an optional sign, digits, a decimal point and an exponent,
-// nothing else (no trailing characters, no infinities or NaNs). Independent of the locale.
+// nothing else (no trailing characters, no infinities or NaNs, no magnitude above
+// kMaxDataMagnitude). Independent of the locale.
 bool ParseFloat(std::string_view text, float& value);
+// Why ParseFloat refuses a token, for the file's message: "\"x\" is not a number", or that it
+// is too large.
+std::string NumberFault(std::string_view text);
 // The trimmed text of a fixed-width field: blank gives 0, anything else must parse as a number.
 bool ParseFixedField(std::string_view field, float& value);
 

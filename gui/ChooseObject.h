@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/ObjRegistry.h"
@@ -13,8 +14,31 @@ class wxWindow;
 namespace Varnex
 {
 
-// Says that a registry has nothing to choose from.
-void ShowNothingToChoose(wxWindow* parent, const std::string& registryName);
+class Crystal;
+class RefinableObj;
+class Scatterer;
+class ScatteringPower;
+class ZAtom;
+
+// Says that there is nothing to choose from, naming what is missing as the user knows it ("no
+// crystal"), not the list the program keeps it in.
+void ShowNothingToChoose(wxWindow* parent, const std::string& missing);
+
+template <class T> std::string MissingChoiceText()
+{
+   if constexpr (std::is_same_v<T, Crystal>)
+      return "no crystal";
+   else if constexpr (std::is_same_v<T, ScatteringPower>)
+      return "no atom type (scattering power) in the crystal";
+   else if constexpr (std::is_same_v<T, Scatterer>)
+      return "no scatterer in the crystal";
+   else if constexpr (std::is_same_v<T, ZAtom>)
+      return "no atom in the Z-matrix";
+   else if constexpr (std::is_same_v<T, RefinableObj>)
+      return "no crystal, powder pattern or single-crystal data";
+   else
+      return "the list is empty";
+}
 
 // Lets the user pick one object of a registry in the dialog "Choose", whose entries read class
 // name, ":" and object name. Returns the object and sets index to its place, or returns null
@@ -25,7 +49,7 @@ T* ChooseObjectFromRegistry(ObjRegistry<T>& registry, wxWindow* parent, const st
 {
    if (registry.GetNb() == 0)
    {
-      ShowNothingToChoose(parent, registry.GetName());
+      ShowNothingToChoose(parent, MissingChoiceText<T>());
       return nullptr;
    }
    std::vector<std::string> entries;

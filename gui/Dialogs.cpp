@@ -9,7 +9,7 @@
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 
-#include "gui/canvas/BoxDialogs.h"
+#include "gui/BoxDialogs.h"
 
 namespace Varnex
 {

@@ -61,7 +61,7 @@ public:
    virtual bool AskYesNo(wxWindow* parent, const std::string& message,
                          const std::string& caption) = 0;
    // The 3-D view's "Set bounding box" and "Set position" dialogs: each refuses what it cannot
-   // read with a message box and stays open (gui/canvas/BoxDialogs.h).
+   // read with a message box and stays open (gui/BoxDialogs.h).
    virtual std::optional<FractionalBox> GetBoundingBox(wxWindow* parent, const std::string& message,
                                                        const FractionalBox& initial) = 0;
    virtual std::optional<std::array<float, 3>> GetPosition(wxWindow* parent,

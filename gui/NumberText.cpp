@@ -2,7 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+
+#include "core/InformUser.h"
 
 namespace Varnex
 {
@@ -18,6 +22,48 @@ const char* NumberStart(const std::string& text)
    if (*p == '+' && p[1] != '-')
       ++p;
    return p;
+}
+
+bool OnlyBlanks(const char* p)
+{
+   while (*p == ' ' || *p == '\t')
+      ++p;
+   return *p == '\0';
+}
+
+template <class T> TypedNumber ReadTyped(const std::string& text)
+{
+   const char* first = NumberStart(text);
+   const char* last = text.c_str() + text.size();
+   double value = 0;
+   const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+   TypedNumber read;
+   if (ptr == first)
+      return read;
+   read.whole = OnlyBlanks(ptr);
+   // from_chars gives no value out of the double's range: an underflow reads as 0.
+   if (ec == std::errc::result_out_of_range)
+      value = std::isinf(std::strtod(first, nullptr)) ? HUGE_VAL : 0.0;
+   const T asModel = static_cast<T>(value);
+   if (!std::isfinite(asModel))
+   {
+      read.status = TypedNumber::Status::NotFinite;
+      return read;
+   }
+   read.status = TypedNumber::Status::Number;
+   read.value = asModel;
+   return read;
+}
+
+template <class T> std::optional<T> ReadField(const std::string& text)
+{
+   const TypedNumber read = ReadTyped<T>(text);
+   if (read.status == TypedNumber::Status::NotFinite)
+   {
+      gInformUserHook("Refused \"" + text + "\": not a finite number; the value is unchanged");
+      return std::nullopt;
+   }
+   return static_cast<T>(read.value);
 }
 } // namespace
 
@@ -36,15 +82,31 @@ std::string FormatFieldValue(long value)
    return std::to_string(value);
 }
 
-double ParseLeadingDouble(const std::string& text)
+std::string FormatNumber(const char* format, double value)
 {
-   const char* first = NumberStart(text);
-   const char* last = text.c_str() + text.size();
-   double value = 0;
-   const auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-   if (ec != std::errc() || !std::isfinite(value))
-      return 0;
-   return value;
+   char text[64];
+   std::snprintf(text, sizeof text, format, value);
+   return text;
+}
+
+TypedNumber ReadTypedFloat(const std::string& text)
+{
+   return ReadTyped<float>(text);
+}
+
+TypedNumber ReadTypedDouble(const std::string& text)
+{
+   return ReadTyped<double>(text);
+}
+
+std::optional<float> ReadFieldFloat(const std::string& text)
+{
+   return ReadField<float>(text);
+}
+
+std::optional<double> ReadFieldDouble(const std::string& text)
+{
+   return ReadField<double>(text);
 }
 
 long ParseLeadingLong(const std::string& text)

@@ -46,9 +46,10 @@ wxThread::ExitCode WXGlobalOptimRunThread::Entry()
 void WXGlobalOptimRunThread::OnExit()
 {
    std::cout << "\nExiting refinement thread \n" << std::endl;
-   // This thread never calls the toolkit: a failed save is said on standard output.
-   if (const SaveResult saved = XMLCrystFileSaveAll(kOptimizationStopFile); !saved)
-      std::cout << SaveFailureText(kOptimizationStopFile, saved) << std::endl;
+   // This thread never calls the toolkit: the main thread shows a failure when it joins.
+   mStopFileSave = XMLCrystFileSaveAll(kOptimizationStopFile);
+   if (!mStopFileSave)
+      std::cout << SaveFailureText(kOptimizationStopFile, mStopFileSave) << std::endl;
    mHasFinished = true;
    mOnFinished();
 }
@@ -123,12 +124,18 @@ void OptimizationRunner::EndRun()
 {
    mpThread->Wait();
    const long nbTrialLeft = mpThread->GetNbTrial();
+   const SaveResult stopFileSave = mpThread->GetStopFileSave();
    mpThread.reset();
    mpOptimizer = nullptr;
    const std::function<void(long)> onEnded = std::exchange(mOnEnded, nullptr);
    mIsActive = false;
    if (onEnded)
       onEnded(nbTrialLeft);
+   if (!stopFileSave)
+      GetDialogs().ShowMessage(wxTheApp->GetTopWindow(),
+                               "The end of the optimization was not saved: " +
+                                   SaveFailureText(kOptimizationStopFile, stopFileSave),
+                               "Whooops", Dialogs::Icon::Error);
 }
 
 OptimizationRunner& GetOptimizationRunner()

@@ -7,6 +7,8 @@
 
 #include <wx/thread.h>
 
+#include "core/SaveAll.h"
+
 class wxWindow;
 
 namespace Varnex
@@ -28,6 +30,8 @@ public:
    // thread once the worker has been joined.
    long GetNbTrial() const { return mNbTrial; }
    bool HasFinished() const { return mHasFinished; }
+   // The stop file's save; main thread, once the worker has been joined.
+   const SaveResult& GetStopFileSave() const { return mStopFileSave; }
 
 protected:
    ExitCode Entry() override;
@@ -38,6 +42,7 @@ private:
    long mNbTrial;
    float mFinalCost;
    std::function<void()> mOnFinished;
+   SaveResult mStopFileSave;
    std::atomic<bool> mHasFinished{false};
 };
 
@@ -74,7 +79,8 @@ public:
    void OnWorkerFinished();
 
 private:
-   // Joins the worker, frees it and tells the starting window.
+   // Joins the worker, frees it and tells the starting window; a stop file that could not be
+   // written is then shown, since the run's result would be lost without a word.
    void EndRun();
 
    std::atomic<bool> mIsActive{false};

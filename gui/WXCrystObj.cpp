@@ -10,6 +10,7 @@
 #include <wx/sizer.h>
 #include <wx/thread.h>
 
+#include "gui/Dialogs.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
 
@@ -45,6 +46,18 @@ WXCrystObj::~WXCrystObj()
 {
    // The children go now, while they can still leave this window's list.
    DestroyChildren();
+}
+
+std::optional<std::string> WXCrystObj::CommittedObjectName(const std::string& currentName)
+{
+   const std::string name = mpNameField->GetValue();
+   if (!name.empty())
+      return name;
+   GetDialogs().ShowMessage(this, "A name may not be empty: the saved file links objects by name.",
+                            "Whooops", Dialogs::Icon::Exclamation);
+   mpNameField->SetValue(currentName);
+   mpNameField->RefreshControls();
+   return std::nullopt;
 }
 
 void WXCrystObj::SyncFromModel()

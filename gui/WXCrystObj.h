@@ -1,10 +1,12 @@
 #ifndef VARNEX_GUI_WXCRYSTOBJ_H
 #define VARNEX_GUI_WXCRYSTOBJ_H
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "gui/WXCrystObjBasic.h"
+#include "gui/WXTextFields.h"
 
 class wxBoxSizer;
 class wxButton;
@@ -13,12 +15,10 @@ class wxMenu;
 namespace Varnex
 {
 
-class WXFieldName;
-
 // The frame of every object and registry window: a small button on the left and a column
 // beside it with an optional name field and the child windows. Its layout climbs to the
 // enclosing windows, so that a window that grows makes every window around it fit again.
-class WXCrystObj : public WXCrystObjBasic
+class WXCrystObj : public WXCrystObjBasic, public NameFieldOwner
 {
 public:
    WXCrystObj(wxWindow* parent, int orientation = wxHORIZONTAL, bool hasNameField = true);
@@ -30,8 +30,6 @@ public:
    void RefreshControls() override;
    // Fits this window, then every enclosing window up to the page that holds them.
    bool Layout() override;
-   // Called when the user commits a name field of this window; true when the id was handled.
-   virtual bool OnNameChanged(int fieldId) = 0;
 
    // Puts a child into the column and into the child list (shown, since the window never
    // collapses).
@@ -41,13 +39,17 @@ public:
    wxBoxSizer* AddRow();
    void AddChild(WXCrystObjBasic* child, wxBoxSizer* row);
    // Takes a child out of the list (its destructor does this for it).
-   void ForgetChild(WXCrystObjBasic* child);
+   void ForgetChild(WXCrystObjBasic* child) override;
    const WXCrystObjBasicList& GetChildren() const { return mChildren; }
    WXFieldName* GetNameField() const { return mpNameField; }
    // Always true: the window never collapses.
    bool IsExpanded() const { return mIsExpanded; }
 
 protected:
+   // The name the user committed in the name field, or nothing when it is empty: names link the
+   // objects of a saved file, so an empty one is refused with a message and the field shows the
+   // current name again.
+   std::optional<std::string> CommittedObjectName(const std::string& currentName);
    // Gives every child its size in the column and fits this window around them.
    virtual void FitToChildren();
 

@@ -5,7 +5,6 @@
 
 #include <wx/thread.h>
 
-#include "gui/WXCrystObj.h"
 #include "gui/WXField.h"
 
 namespace Varnex
@@ -26,8 +25,8 @@ WXCrystObjBasic::WXCrystObjBasic(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
 
 WXCrystObjBasic::~WXCrystObjBasic()
 {
-   // While the parent itself is being destroyed it is no longer a WXCrystObj here.
-   if (auto* owner = dynamic_cast<WXCrystObj*>(GetParent()))
+   // While the parent itself is being destroyed it is no longer one of ours here.
+   if (auto* owner = dynamic_cast<WXCrystObjBasic*>(GetParent()))
       owner->ForgetChild(this);
 }
 

@@ -33,6 +33,8 @@ public:
    void RequestEnable(bool enable) override;
    // Windows that hold no model pointer have nothing to forget.
    void Detach() override {}
+   // A window inside this one is going; windows that list none have nothing to forget.
+   virtual void ForgetChild(WXCrystObjBasic* /*child*/) {}
 
 protected:
    // Set when the cache differs from what the controls show; guarded by GuiCacheMutex().

@@ -15,6 +15,7 @@
 #include "gui/Dialogs.h"
 #include "gui/WXCrystObj.h"
 #include "gui/NumberText.h"
+#include "gui/Tooltips.h"
 #include "gui/WindowIds.h"
 
 namespace Varnex
@@ -29,7 +30,7 @@ const int kIdRefineBox = kRefParIds[1].GetId();
 const int kIdLimitBox = kRefParIds[2].GetId();
 const int kIdSetLimits = kRefParIds[3].GetId();
 
-// A limit typed in a dialog; Cancel gives nothing.
+// A limit typed in a dialog; Cancel, or a value a float cannot hold, gives nothing.
 std::optional<float> AskLimit(wxWindow* parent, const std::string& message,
                               const std::string& caption, float initial)
 {
@@ -37,7 +38,7 @@ std::optional<float> AskLimit(wxWindow* parent, const std::string& message,
       GetDialogs().GetText(parent, message, caption, FormatFieldValue(double(initial)));
    if (!text)
       return std::nullopt;
-   return static_cast<float>(ParseLeadingDouble(*text));
+   return ReadFieldFloat(*text);
 }
 } // namespace
 
@@ -62,7 +63,7 @@ WXFieldRefPar::WXFieldRefPar(wxWindow* parent, const std::string& label, Refinab
    {
       mpPopupMenu = new wxMenu("Refinable Parameter");
       mpPopupMenu->Append(kIdSetLimits, "Set Limits", "");
-      SetToolTip("right-click label to change limits");
+      SetWindowTooltip(this, "right-click label to change limits");
       Bind(wxEVT_RIGHT_DOWN, &WXFieldRefPar::OnPopupMenu, this);
       mpLabel->Bind(wxEVT_RIGHT_DOWN, &WXFieldRefPar::OnPopupMenu, this);
       Bind(wxEVT_MENU, &WXFieldRefPar::OnSetLimits, this, kIdSetLimits);
@@ -137,7 +138,14 @@ void WXFieldRefPar::CommitEdit()
 {
    if (mpPar == nullptr)
       return;
-   mpPar->SetDisplayValue(static_cast<float>(ParseLeadingDouble(ReadText(mpValueBox))));
+   const std::optional<float> value = ReadFieldFloat(ReadText(mpValueBox));
+   if (value)
+      mpPar->SetDisplayValue(*value);
+   else
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      mNeedsRefresh = true; // the refused text gives way to the model's value
+   }
    // A clamped or wrapped value is shown as the model holds it.
    SyncFromModel();
    RefreshControls();

@@ -13,7 +13,9 @@
 #include <wx/thread.h>
 
 #include "core/RefParType.h"
+#include "core/RefinableObj.h"
 #include "gui/Dialogs.h"
+#include "gui/NumberText.h"
 #include "gui/OptimizationRunner.h"
 #include "optim/MonteCarloObj.h"
 
@@ -154,6 +156,16 @@ void WXMonteCarloObj::OnMenuRunOptimization(wxCommandEvent&)
    MonteCarloObj* obj = mpMonteCarloObj;
    if (obj == nullptr)
       return;
+   // An empty search would run its whole count of trials on nothing, printing each one.
+   if (obj->GetObjRegistry().GetNb() == 0)
+   {
+      GetDialogs().ShowMessage(this,
+                               "\"" + obj->GetName() +
+                                  "\" has nothing to optimize: add an object to it first "
+                                  "(Optimized Objects > Add object to optimize).",
+                               "Nothing to optimize", Dialogs::Icon::Exclamation);
+      return;
+   }
    OptimizationRunner& runner = GetOptimizationRunner();
    if (obj->IsOptimizing() || !runner.Claim())
    {
@@ -173,7 +185,7 @@ void WXMonteCarloObj::OnMenuRunOptimization(wxCommandEvent&)
       const std::optional<std::string> goal = GetDialogs().GetText(
           this, "Enter desired cost for the optimization to stop", "Goal Cost", ".20");
       if (goal)
-         finalCost = static_cast<float>(std::strtod(goal->c_str(), nullptr));
+         finalCost = ReadFieldFloat(*goal).value_or(0.0f);
    }
    LockFields(true);
    if (!runner.Launch(*obj, mNbTrial, finalCost,
@@ -202,6 +214,11 @@ void WXMonteCarloObj::OnRunEnded(long nbTrialLeft)
    }
    LockFields(false);
    SyncFromModel();
+   // The worker's last refresh came while the objects were still being refined (a pattern may
+   // then compute on integrated profiles): every window now shows the model as the stop file
+   // holds it, the objects the run only used included.
+   for (long i = 0; i < gTopRefinableObjs.GetNb(); ++i)
+      gTopRefinableObjs.GetObject(i).UpdateDisplay();
 }
 
 } // namespace Varnex

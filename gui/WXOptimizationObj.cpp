@@ -129,8 +129,11 @@ bool WXOptimizationObj::OnNameChanged(int fieldId)
 {
    if (fieldId != kIdNameField)
       return false;
-   if (OptimizationObj* obj = GetOptimizationObj())
-      obj->SetName(mpNameField->GetValue());
+   OptimizationObj* obj = GetOptimizationObj();
+   if (obj == nullptr)
+      return true;
+   if (const std::optional<std::string> name = CommittedObjectName(obj->GetName()))
+      obj->SetName(*name);
    return true;
 }
 

@@ -106,8 +106,10 @@ bool WXRefinableObj::OnNameChanged(int fieldId)
 {
    if (fieldId != kIdNameField)
       return false;
-   if (mpObj != nullptr)
-      mpObj->SetName(mpNameField->GetValue());
+   if (mpObj == nullptr)
+      return true;
+   if (const std::optional<std::string> name = CommittedObjectName(mpObj->GetName()))
+      mpObj->SetName(*name);
    return true;
 }
 

@@ -46,10 +46,10 @@ void WXRegistryBase::Remove(ModelWindow* objectWindow)
    Layout();
 }
 
-void ShowNothingToChoose(wxWindow* parent, const std::string& registryName)
+void ShowNothingToChoose(wxWindow* parent, const std::string& missing)
 {
-   GetDialogs().ShowMessage(parent, "There is nothing to choose from: " + registryName + " is empty.",
-                            "Choose", Dialogs::Icon::Information);
+   GetDialogs().ShowMessage(parent, "There is nothing to choose from: " + missing + ".", "Choose",
+                            Dialogs::Icon::Information);
 }
 
 } // namespace Varnex

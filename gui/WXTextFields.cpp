@@ -1,5 +1,6 @@
 #include "gui/WXTextFields.h"
 
+#include <cmath>
 #include <type_traits>
 
 #include <wx/sizer.h>
@@ -7,7 +8,6 @@
 #include <wx/textctrl.h>
 
 #include "gui/NumberText.h"
-#include "gui/WXCrystObj.h"
 
 namespace Varnex
 {
@@ -67,7 +67,7 @@ void WXFieldString::SetValue(const std::string& text)
    mNeedsRefresh = true;
 }
 
-WXFieldName::WXFieldName(wxWindow* parent, const std::string& label, WXCrystObj* owner,
+WXFieldName::WXFieldName(wxWindow* parent, const std::string& label, NameFieldOwner* owner,
                          int fieldId, int width, bool editable)
     : WXField(parent, label, fieldId), mpOwner(owner),
       mpControl(MakeTextControl(width, editable, false))
@@ -132,8 +132,10 @@ WXFieldParBase::WXFieldParBase(wxWindow* parent, const std::string& label, int f
 void WXFieldParBase::CommitEdit()
 {
    ParseEditedText();
-   // A value the model changed on the way in (a clamp, a wrap) is shown at once.
+   // A value the model changed on the way in (a clamp, a wrap) is shown at once, and so is the
+   // model's value in place of a refused text.
    SyncFromModel();
+   RefreshControls();
 }
 
 template <class T>
@@ -186,7 +188,16 @@ template <class T> void WXFieldPar<T>::ParseEditedText()
    mPrevious = *mpModel;
    const std::string text = ReadText(mpControl);
    if constexpr (std::is_same_v<T, float>)
-      *mpModel = static_cast<float>(ParseLeadingDouble(text)) / mFactor;
+   {
+      const std::optional<float> value = ReadFieldFloat(text);
+      if (value && std::isfinite(*value / mFactor))
+         *mpModel = *value / mFactor;
+      else
+      {
+         const GuiCacheLock lock(GuiCacheMutex());
+         mNeedsRefresh = true; // the refused text gives way to the model's value
+      }
+   }
    else
       *mpModel = ParseLeadingLong(text) / mFactor;
 }

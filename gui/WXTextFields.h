@@ -8,7 +8,16 @@
 namespace Varnex
 {
 
-class WXCrystObj;
+// The window told when the user commits one of its name fields.
+class NameFieldOwner
+{
+public:
+   // True when the id was handled.
+   virtual bool OnNameChanged(int fieldId) = 0;
+
+protected:
+   ~NameFieldOwner() = default;
+};
 
 // Edits a string owned by the model.
 class WXFieldString : public WXField
@@ -36,7 +45,7 @@ private:
 class WXFieldName : public WXField
 {
 public:
-   WXFieldName(wxWindow* parent, const std::string& label, WXCrystObj* owner, int fieldId,
+   WXFieldName(wxWindow* parent, const std::string& label, NameFieldOwner* owner, int fieldId,
                int width, bool editable);
    void SyncFromModel() override {}
    void RefreshControls() override;
@@ -47,7 +56,7 @@ public:
    void SetLabelText(const std::string& label);
 
 private:
-   WXCrystObj* mpOwner;
+   NameFieldOwner* mpOwner;
    std::string mCache;
    wxTextCtrl* mpControl;
    std::string mPrevious;

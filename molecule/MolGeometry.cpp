@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/Angles.h"
 #include "molecule/MolAtom.h"
 
 namespace Varnex
@@ -9,8 +10,6 @@ namespace Varnex
 
 namespace
 {
-constexpr float kPi = 3.14159265358979f;
-
 struct Vec3
 {
    float x, y, z;
@@ -38,7 +37,7 @@ float AngleBetween(const Vec3& a, const Vec3& b)
    if (c >= 1)
       return 0;
    if (c <= -1)
-      return kPi;
+      return kPiF;
    return std::acos(c);
 }
 } // namespace

@@ -1,8 +1,8 @@
-#include <numbers>
 #include <ostream>
 #include <utility>
 #include <vector>
 
+#include "core/Angles.h"
 #include "core/RefinablePar.h"
 #include "molecule/Molecule.h"
 #include "optim/MonteCarloObj.h"
@@ -13,8 +13,6 @@ namespace Varnex
 
 namespace
 {
-constexpr double kDegreesPerRadian = 180 / std::numbers::pi;
-
 // While the molecule minimises its own conformation its centre and orientation stay fixed: they
 // do not change the restraint cost, so a free run would carry the molecule to a random place and
 // orientation. Their fixed flags come back however the run ends.
@@ -88,14 +86,13 @@ void Molecule::RestraintReport(std::ostream& os) const
          << ", Length=" << bond->ActualLength() << ", log(likelihood)=" << bond->GetLogLikelihood()
          << '\n';
    for (const MolBondAngle* angle : mvpBondAngle)
-      os << "Bond Angle " << angle->GetName()
-         << "IdealAngle=" << angle->GetIdealAngle() * kDegreesPerRadian
-         << ", Angle=" << angle->ActualAngle() * kDegreesPerRadian
+      os << "Bond Angle " << angle->GetName() << "IdealAngle=" << angle->GetIdealAngle() * kRadToDeg
+         << ", Angle=" << angle->ActualAngle() * kRadToDeg
          << ", log(likelihood)=" << angle->GetLogLikelihood() << '\n';
    for (const MolDihedralAngle* dihedral : mvpDihedralAngle)
       os << "Dihedral Angle " << dihedral->GetName()
-         << "IdealAngle=" << dihedral->GetIdealAngle() * kDegreesPerRadian
-         << ", Angle=" << dihedral->ActualAngle() * kDegreesPerRadian
+         << "IdealAngle=" << dihedral->GetIdealAngle() * kRadToDeg
+         << ", Angle=" << dihedral->ActualAngle() * kRadToDeg
          << ", log(likelihood)=" << dihedral->GetLogLikelihood() << '\n';
 }
 

@@ -1,8 +1,8 @@
 #include <cmath>
 #include <iostream>
 #include <iterator>
-#include <numbers>
 
+#include "core/Angles.h"
 #include "core/InformUser.h"
 #include "core/Random.h"
 #include "core/RefParType.h"
@@ -15,7 +15,6 @@ namespace Varnex
 
 namespace
 {
-constexpr double kPi = std::numbers::pi;
 // Inner Metropolis trials of one conformation move, and the trials between two adaptations of
 // its temperature.
 constexpr int kNbConformTrialMax = 21;

@@ -1,6 +1,10 @@
+#include <array>
 #include <iostream>
+#include <list>
+#include <map>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "core/InformUser.h"
 #include "molecule/Molecule.h"
@@ -39,6 +43,88 @@ bool KeepsSide(MolIndexSet& atoms, unsigned long i1, unsigned long i2, unsigned 
    atoms.erase(i2);
    return !atoms.empty() && atoms.size() < limit;
 }
+
+const MolIndexSet& Neighbours(const MolConnectivityTable& table, unsigned long i)
+{
+   static const MolIndexSet none;
+   const auto pos = table.find(i);
+   return pos == table.end() ? none : pos->second;
+}
+
+// Everything on one side of the bond between atoms i1 and i2 (into sides), and each branch on
+// one side of it (into chains).
+void AddBondGroups(const MolBond& bond, unsigned long i1, unsigned long i2,
+                   const MolConnectivityTable& table, unsigned long limit,
+                   std::list<MolRotorGroup>& sides, std::list<MolRotorGroup>& chains)
+{
+   const MolAtom& a1 = bond.GetAtom1();
+   const MolAtom& a2 = bond.GetAtom2();
+   for (const auto& [pivot, partner] : {std::pair(i1, i2), std::pair(i2, i1)})
+   {
+      const MolIndexSet& around = Neighbours(table, pivot);
+      sides.emplace_back(a1, a2, MolIndexSet{i1, i2});
+      MolIndexSet& side = sides.back().mvRotatedAtomList;
+      for (const unsigned long n : around)
+      {
+         if (n == partner)
+            continue;
+         ExpandAtomGroup(n, table, side);
+         if (around.size() > 2)
+         {
+            chains.emplace_back(a1, a2, MolIndexSet{i1, i2});
+            MolIndexSet& chain = chains.back().mvRotatedAtomList;
+            ExpandAtomGroup(n, table, chain);
+            if (!KeepsSide(chain, i1, i2, limit))
+               chains.pop_back();
+         }
+      }
+      if (!KeepsSide(side, i1, i2, limit))
+         sides.pop_back();
+   }
+}
+
+// Chains between two atoms, turned about the line joining them.
+void AddInternalGroups(const std::vector<MolAtom*>& atoms, const MolConnectivityTable& table,
+                       unsigned long limit, std::list<MolRotorGroup>& groups)
+{
+   const unsigned long nbAtom = atoms.size();
+   for (unsigned long u = 0; u < nbAtom; ++u)
+      for (unsigned long w = u + 1; w < nbAtom; ++w)
+         for (const unsigned long n : Neighbours(table, u))
+         {
+            if (n == w)
+               continue;
+            MolIndexSet chain{u};
+            ExpandAtomGroup(n, table, chain, w);
+            if (chain.count(w) == 0 || chain.size() < 3 || chain.size() >= limit)
+               continue;
+            chain.erase(u);
+            chain.erase(w);
+            groups.emplace_back(*atoms[u], *atoms[w], std::move(chain));
+         }
+}
+
+// Of identical groups, within a list and across the three, the first met stays; each one
+// dropped is reported on out.
+void RemoveIdenticalGroups(const Molecule& molecule,
+                           const std::array<std::list<MolRotorGroup>*, 3>& lists, std::ostream& out)
+{
+   for (int i = 0; i < 3; ++i)
+      for (const MolRotorGroup& g1 : *lists[i])
+         for (int j = i; j < 3; ++j)
+            for (auto g2 = lists[j]->begin(); g2 != lists[j]->end();)
+            {
+               if (&*g2 == &g1 || !AreIdentical(g1, *g2))
+               {
+                  ++g2;
+                  continue;
+               }
+               out << "Identical groups:" << std::endl
+                   << "    G1:" << GroupText(molecule, g1) << std::endl
+                   << "    G2:" << GroupText(molecule, *g2) << std::endl;
+               g2 = lists[j]->erase(g2);
+            }
+}
 } // namespace
 
 void Molecule::BuildRotorGroups()
@@ -54,80 +140,15 @@ void Molecule::BuildRotorGroups()
    std::map<const MolAtom*, unsigned long> index;
    for (unsigned long i = 0; i < nbAtom; ++i)
       index[mvpAtom[i]] = i;
-   const MolIndexSet noNeighbour;
-   const auto neighbours = [&](unsigned long i) -> const MolIndexSet&
-   {
-      const auto pos = mConnectivity.find(i);
-      return pos == mConnectivity.end() ? noNeighbour : pos->second;
-   };
-
-   // Everything on one side of a bond, and each branch on one side.
    for (const MolBond* bond : mvpBond)
-   {
-      const MolAtom& a1 = bond->GetAtom1();
-      const MolAtom& a2 = bond->GetAtom2();
-      const unsigned long i1 = index.at(&a1);
-      const unsigned long i2 = index.at(&a2);
-      for (const auto& [pivot, partner] : {std::pair(i1, i2), std::pair(i2, i1)})
-      {
-         const MolIndexSet& around = neighbours(pivot);
-         mRotorGroupsBond.emplace_back(a1, a2, MolIndexSet{i1, i2});
-         MolIndexSet& side = mRotorGroupsBond.back().mvRotatedAtomList;
-         for (const unsigned long n : around)
-         {
-            if (n == partner)
-               continue;
-            ExpandAtomGroup(n, mConnectivity, side);
-            if (around.size() > 2)
-            {
-               mRotorGroupsSingleChain.emplace_back(a1, a2, MolIndexSet{i1, i2});
-               MolIndexSet& chain = mRotorGroupsSingleChain.back().mvRotatedAtomList;
-               ExpandAtomGroup(n, mConnectivity, chain);
-               if (!KeepsSide(chain, i1, i2, limit))
-                  mRotorGroupsSingleChain.pop_back();
-            }
-         }
-         if (!KeepsSide(side, i1, i2, limit))
-            mRotorGroupsBond.pop_back();
-      }
-   }
-
-   // Chains between two atoms, turned about the line joining them.
-   for (unsigned long u = 0; u < nbAtom; ++u)
-      for (unsigned long w = u + 1; w < nbAtom; ++w)
-         for (const unsigned long n : neighbours(u))
-         {
-            if (n == w)
-               continue;
-            MolIndexSet chain{u};
-            ExpandAtomGroup(n, mConnectivity, chain, w);
-            if (chain.count(w) == 0 || chain.size() < 3 || chain.size() >= limit)
-               continue;
-            chain.erase(u);
-            chain.erase(w);
-            mRotorGroupsInternal.emplace_back(*mvpAtom[u], *mvpAtom[w], std::move(chain));
-         }
+      AddBondGroups(*bond, index.at(&bond->GetAtom1()), index.at(&bond->GetAtom2()), mConnectivity,
+                    limit, mRotorGroupsBond, mRotorGroupsSingleChain);
+   AddInternalGroups(mvpAtom, mConnectivity, limit, mRotorGroupsInternal);
 
    std::ostream discard(nullptr);
-   std::ostream& out = IsQuietRun() ? discard : std::cout;
-   // Of identical groups the first met stays.
-   RotorGroupList* lists[] = {&mRotorGroupsBond, &mRotorGroupsSingleChain, &mRotorGroupsInternal};
-   for (int i = 0; i < 3; ++i)
-      for (const RotorGroup& g1 : *lists[i])
-         for (int j = i; j < 3; ++j)
-            for (auto g2 = lists[j]->begin(); g2 != lists[j]->end();)
-            {
-               if (&*g2 == &g1 || !AreIdentical(g1, *g2))
-               {
-                  ++g2;
-                  continue;
-               }
-               out << "Identical groups:" << std::endl
-                   << "    G1:" << GroupText(*this, g1) << std::endl
-                   << "    G2:" << GroupText(*this, *g2) << std::endl;
-               g2 = lists[j]->erase(g2);
-            }
-
+   RemoveIdenticalGroups(*this,
+                         {&mRotorGroupsBond, &mRotorGroupsSingleChain, &mRotorGroupsInternal},
+                         IsQuietRun() ? discard : std::cout);
    TestFreeTorsions();
    mRotorGroupClock.Tick();
 }

@@ -31,6 +31,88 @@ void ReadNewChild(std::istream& is, const XMLCrystTag& tag, std::unique_ptr<T> o
    obj->XMLInput(is, tag);
    add(obj.release());
 }
+void ReadCrystalAttributes(Crystal& crystal, const XMLCrystTag& tag)
+{
+   for (unsigned int i = 0; i < tag.GetNbAttribute(); ++i)
+   {
+      const std::string& value = tag.GetAttributeValue(i);
+      if (tag.GetAttributeName(i) == "Name")
+         crystal.SetName(value);
+      else if (tag.GetAttributeName(i) == "SpaceGroup")
+      {
+         // Placeholder lattice: the "Par" children give the real one.
+         const float halfPi = static_cast<float>(std::numbers::pi / 2);
+         crystal.Init(1, 2, 3, halfPi, halfPi, halfPi, value, crystal.GetName());
+         const std::string& kept = crystal.GetSpaceGroup().GetSymbol();
+         if (kept != value)
+            XMLReportReadProblem("XML: \"Crystal\" " + crystal.GetName() + ": the space group \"" +
+                                 value + "\" is not understood; it keeps " + kept);
+      }
+   }
+}
+
+// The option of that name; VarnexException, after the message, when there is none.
+RefObjOpt& OptionNamed(RefinableObj& obj, const std::string& optionName)
+{
+   long option = obj.GetNbOption() - 1;
+   while (option >= 0 && obj.GetOption(option).GetName() != optionName)
+      --option;
+   if (option < 0)
+   {
+      std::cout << "ObjRegistry<T>::Find(" << optionName << "): Not found !!" << std::endl;
+      throw VarnexException("ObjRegistry<T>::Find(" + optionName + "): Not found !!");
+   }
+   return obj.GetOption(option);
+}
+
+void ReadAntiBumpDistance(std::istream& is, const XMLCrystTag& child, Crystal& crystal)
+{
+   std::string power1, power2, allowMergeText;
+   XMLFindAttribute(child, "ScattPow1", power1);
+   XMLFindAttribute(child, "ScattPow2", power2);
+   const bool hasAllowMerge = XMLFindAttribute(child, "AllowMerge", allowMergeText);
+   int allowMerge = 0;
+   const bool validAllowMerge = hasAllowMerge && XMLParseNumber(allowMergeText, allowMerge) &&
+                                (allowMerge == 0 || allowMerge == 1);
+   if (hasAllowMerge && !validAllowMerge)
+      XMLReportReadProblem("XML: \"AntiBumpDistance\": \"" + allowMergeText +
+                           "\" is not a valid \"AllowMerge\"; ignored");
+   const std::vector<float> distance = XMLReadNumbers<float>(is, child);
+   const ScatteringPower& p1 = crystal.GetScatteringPowerRegistry().GetObject(power1);
+   const ScatteringPower& p2 = crystal.GetScatteringPowerRegistry().GetObject(power2);
+   if (distance.empty())
+      XMLReportReadProblem("XML: \"AntiBumpDistance\" " + power1 + "-" + power2 +
+                           " holds no distance; ignored");
+   else if (validAllowMerge)
+      crystal.SetAntiBumpDistance(p1, p2, distance[0], allowMerge == 1);
+   else
+      crystal.SetAntiBumpDistance(p1, p2, distance[0]);
+}
+
+// A scattering power or a scatterer, added to the crystal once read whole; any other child is
+// left for the caller's loop to skip.
+void ReadPowerOrScatterer(std::istream& is, const XMLCrystTag& child, Crystal& crystal)
+{
+   const std::string& name = child.GetName();
+   auto addPower = [&crystal](ScatteringPower* p) { crystal.AddScatteringPower(p); };
+   auto addScatterer = [&crystal](Scatterer* s) { crystal.AddScatterer(s); };
+   if (name == "ScatteringPowerAtom")
+      ReadNewChild(is, child, std::make_unique<ScatteringPowerAtom>(), addPower);
+   else if (name == "ScatteringPowerSphere")
+      ReadNewChild(is, child, std::make_unique<ScatteringPowerSphere>(), addPower);
+   else if (name == "Atom")
+   {
+      auto atom = std::make_unique<Atom>();
+      atom->SetCrystal(crystal);
+      ReadNewChild(is, child, std::move(atom), addScatterer);
+   }
+   else if (name == "ZScatterer")
+      ReadNewChild(is, child, std::make_unique<ZScatterer>(std::string(), crystal), addScatterer);
+   else if (name == "Molecule")
+      // The molecule knows its crystal before it is read: its atoms name the crystal's
+      // powers.
+      ReadNewChild(is, child, std::make_unique<Molecule>(crystal, std::string()), addScatterer);
+}
 } // namespace
 
 void Crystal::XMLOutput(std::ostream& os, int indent) const
@@ -89,22 +171,7 @@ void Crystal::XMLInput(std::istream& is, const XMLCrystTag& tag)
           &mScatteringPowerRegistry.GetObject(mScatteringPowerRegistry.GetNb() - 1));
    mvAntiBumpDistance.clear();
    mClockAntiBumpParam.Tick();
-
-   for (unsigned int i = 0; i < tag.GetNbAttribute(); ++i)
-   {
-      const std::string& value = tag.GetAttributeValue(i);
-      if (tag.GetAttributeName(i) == "Name")
-         SetName(value);
-      else if (tag.GetAttributeName(i) == "SpaceGroup")
-      {
-         // Placeholder lattice: the "Par" children give the real one.
-         const float halfPi = static_cast<float>(std::numbers::pi / 2);
-         Init(1, 2, 3, halfPi, halfPi, halfPi, value, GetName());
-         if (GetSpaceGroup().GetSymbol() != value)
-            XMLReportReadProblem("XML: \"Crystal\" " + GetName() + ": the space group \"" + value +
-                                 "\" is not understood; it keeps " + GetSpaceGroup().GetSymbol());
-      }
-   }
+   ReadCrystalAttributes(*this, tag);
 
    XMLCrystTag child;
    while (XMLReadChildTag(is, tag, child))
@@ -121,61 +188,13 @@ void Crystal::XMLInput(std::istream& is, const XMLCrystTag& tag)
       }
       else if (name == "Option")
       {
-         const std::string optionName = XMLParName(child);
-         long option = GetNbOption() - 1;
-         while (option >= 0 && GetOption(option).GetName() != optionName)
-            --option;
-         if (option < 0)
-         {
-            std::cout << "ObjRegistry<T>::Find(" << optionName << "): Not found !!" << std::endl;
-            throw VarnexException("ObjRegistry<T>::Find(" + optionName + "): Not found !!");
-         }
-         GetOption(option).XMLInput(is, child);
+         OptionNamed(*this, XMLParName(child)).XMLInput(is, child);
          InitRefParList();
       }
       else if (name == "AntiBumpDistance")
-      {
-         std::string power1, power2, allowMergeText;
-         XMLFindAttribute(child, "ScattPow1", power1);
-         XMLFindAttribute(child, "ScattPow2", power2);
-         const bool hasAllowMerge = XMLFindAttribute(child, "AllowMerge", allowMergeText);
-         int allowMerge = 0;
-         const bool validAllowMerge = hasAllowMerge && XMLParseNumber(allowMergeText, allowMerge) &&
-                                      (allowMerge == 0 || allowMerge == 1);
-         if (hasAllowMerge && !validAllowMerge)
-            XMLReportReadProblem("XML: \"AntiBumpDistance\": \"" + allowMergeText +
-                                 "\" is not a valid \"AllowMerge\"; ignored");
-         const std::vector<float> distance = XMLReadNumbers<float>(is, child);
-         const ScatteringPower& p1 = mScatteringPowerRegistry.GetObject(power1);
-         const ScatteringPower& p2 = mScatteringPowerRegistry.GetObject(power2);
-         if (distance.empty())
-            XMLReportReadProblem("XML: \"AntiBumpDistance\" " + power1 + "-" + power2 +
-                                 " holds no distance; ignored");
-         else if (validAllowMerge)
-            SetAntiBumpDistance(p1, p2, distance[0], allowMerge == 1);
-         else
-            SetAntiBumpDistance(p1, p2, distance[0]);
-      }
-      else if (name == "ScatteringPowerAtom")
-         ReadNewChild(is, child, std::make_unique<ScatteringPowerAtom>(),
-                      [this](ScatteringPower* p) { AddScatteringPower(p); });
-      else if (name == "ScatteringPowerSphere")
-         ReadNewChild(is, child, std::make_unique<ScatteringPowerSphere>(),
-                      [this](ScatteringPower* p) { AddScatteringPower(p); });
-      else if (name == "Atom")
-      {
-         auto atom = std::make_unique<Atom>();
-         atom->SetCrystal(*this);
-         ReadNewChild(is, child, std::move(atom), [this](Scatterer* s) { AddScatterer(s); });
-      }
-      else if (name == "ZScatterer")
-         ReadNewChild(is, child, std::make_unique<ZScatterer>(std::string(), *this),
-                      [this](Scatterer* s) { AddScatterer(s); });
-      else if (name == "Molecule")
-         // The molecule knows its crystal before it is read: its atoms name the crystal's
-         // powers.
-         ReadNewChild(is, child, std::make_unique<Molecule>(*this, std::string()),
-                      [this](Scatterer* s) { AddScatterer(s); });
+         ReadAntiBumpDistance(is, child, *this);
+      else
+         ReadPowerOrScatterer(is, child, *this);
    }
    UpdateDisplay();
 }

@@ -129,15 +129,27 @@ XMLLoadResult XMLCrystFileLoadAll(const std::string& fileName)
    return XMLCrystStreamLoadAll(is);
 }
 
-void DeleteEnvironment()
+EnvironmentMark MarkEnvironment()
 {
-   gAllOptimizationObjs.DeleteAll();
-   while (gTopRefinableObjs.GetNb() > 0)
+   return {gTopRefinableObjs.GetNb(), gAllOptimizationObjs.GetNb()};
+}
+
+void DeleteEnvironmentAfter(const EnvironmentMark& mark)
+{
+   // Each destructor leaves its registries, windows included.
+   while (gAllOptimizationObjs.GetNb() > mark.nbOptimizationObjs)
+      delete &gAllOptimizationObjs.GetObject(gAllOptimizationObjs.GetNb() - 1);
+   while (gTopRefinableObjs.GetNb() > mark.nbTopObjects)
    {
       RefinableObj* obj = &gTopRefinableObjs.GetObject(gTopRefinableObjs.GetNb() - 1);
       gTopRefinableObjs.Unregister(*obj);
       delete obj;
    }
+}
+
+void DeleteEnvironment()
+{
+   DeleteEnvironmentAfter(EnvironmentMark{});
 }
 
 } // namespace Varnex

@@ -40,8 +40,18 @@ XMLLoadResult XMLCrystStreamLoadAll(std::istream& is);
 // Writes the whole environment; the stream should use the classic locale.
 void XMLCrystStreamSaveAll(std::ostream& os);
 
-// Frees everything loaded or built: optimisers first, then the top-level objects from the
-// newest, so data sets go before the crystals they use.
+// How many objects the environment holds at one moment, so that those added after it can be
+// taken back (a load that fails is undone whole).
+struct EnvironmentMark
+{
+   long nbTopObjects = 0;
+   long nbOptimizationObjs = 0;
+};
+EnvironmentMark MarkEnvironment();
+// Frees the objects registered after the mark: optimisers first, then the top-level objects
+// from the newest, so data sets go before the crystals they use.
+void DeleteEnvironmentAfter(const EnvironmentMark& mark);
+// Frees everything loaded or built.
 void DeleteEnvironment();
 
 } // namespace Varnex

@@ -20,11 +20,11 @@
 #include <wx/textctrl.h>
 
 #include "app/TarkelMain.h"
-#include "gui/InstallWindows.h"
 #include "gui/OptimizationRunner.h"
 #include "gui/WXMonteCarloObj.h"
 #include "gui/WXScrolledPage.h"
 #include "gui/WindowIds.h"
+#include "gui/program/InstallWindows.h"
 #include "optim/MonteCarloObj.h"
 #include "xml/EnvironmentFile.h"
 

@@ -1,13 +1,11 @@
 // The Fourier-map commands of the 3-D view's menu.
-#include <cstdio>
-#include <cstdlib>
 
 #include <wx/busyinfo.h>
 #include <wx/menu.h>
 
 #include "gui/Dialogs.h"
+#include "gui/NumberText.h"
 #include "gui/canvas/WXGLCrystalCanvas.h"
-#include "gui/objects/WXCrystal.h"
 #include "gui/view3d/UnitCellMapImport.h"
 
 namespace Varnex
@@ -16,19 +14,6 @@ namespace Varnex
 namespace
 {
 constexpr const char* kBusyText = "Processing Fourier Map...";
-
-std::string FormatDouble(const char* format, double value)
-{
-   char text[64];
-   std::snprintf(text, sizeof text, format, value);
-   return text;
-}
-
-// The number a text begins with, or 0.
-float LeadingNumber(const std::string& text)
-{
-   return static_cast<float>(std::strtod(text.c_str(), nullptr));
-}
 
 float Component(unsigned char c)
 {
@@ -139,11 +124,12 @@ void WXGLCrystalCanvas::OnMenuChangeContourValue(wxCommandEvent&)
    Contour& contour = mContours[*e];
    const std::optional<std::string> text =
       GetDialogs().GetText(this, "New contour value", "New contour value",
-                           FormatDouble("%lf", double(contour.value)));
-   if (!text)
+                           FormatNumber("%lf", double(contour.value)));
+   const std::optional<float> value = text ? ReadFieldFloat(*text) : std::nullopt;
+   if (!value)
       return;
    const wxBusyInfo busy(kBusyText, this);
-   contour.value = LeadingNumber(*text);
+   contour.value = *value;
    RebuildContour(contour);
    RequestRedraw();
 }
@@ -154,10 +140,11 @@ void WXGLCrystalCanvas::OnMenuAddContourValue(wxCommandEvent&)
    if (!m || *m >= mMaps.size())
       return;
    const std::optional<std::string> text = GetDialogs().GetText(
-      this, "Add contour value", "Add contour value", FormatDouble("%lf", 1.0));
-   if (!text)
+      this, "Add contour value", "Add contour value", FormatNumber("%lf", 1.0));
+   const std::optional<float> typed = text ? ReadFieldFloat(*text) : std::nullopt;
+   if (!typed)
       return;
-   const float value = LeadingNumber(*text);
+   const float value = *typed;
    const std::optional<wxColour> colour = GetDialogs().GetColour(this, wxColour(255, 0, 0));
    if (!colour || !colour->IsOk())
       return;
@@ -212,6 +199,16 @@ void WXGLCrystalCanvas::OnMenuChangeFourierLimits(wxCommandEvent&)
       this, "Set bounding box for display of\nFourier map (fractional coordinates)", proposed);
    if (!box)
       return;
+   // Refused before anything is built: a box many cells wide would hold the window for minutes
+   // and take gigabytes.
+   for (const auto& map : mMaps)
+      if (const std::string refusal = map->RefuseIsosurfaceBox(*box, mDisplayBox);
+          !refusal.empty())
+      {
+         GetDialogs().ShowMessage(this, refusal, "Change Fourier Limits",
+                                  Dialogs::Icon::Exclamation);
+         return;
+      }
    mFourierBox = *box;
    const wxBusyInfo busy(kBusyText, this);
    for (Contour& contour : mContours)

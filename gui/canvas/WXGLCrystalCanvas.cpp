@@ -9,9 +9,9 @@
 #include <wx/menu.h>
 
 #include "gui/Dialogs.h"
+#include "gui/NumberText.h"
 #include "gui/WindowIds.h"
 #include "gui/canvas/GLBitmapFont.h"
-#include "gui/objects/WXCrystal.h"
 #include "gui/view3d/CrystalScene.h"
 #include "gui/view3d/Trackball.h"
 #include "gui/view3d/UnitCellMapImport.h"
@@ -49,13 +49,6 @@ wxGLAttributes PixelFormat()
    wxGLAttributes attributes;
    attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(16).EndList();
    return attributes;
-}
-
-std::string Format(const char* format, double value)
-{
-   char text[64];
-   std::snprintf(text, sizeof text, format, value);
-   return text;
 }
 } // namespace
 
@@ -95,8 +88,8 @@ int WXGLCrystalCanvas::GetCommandId(Command command)
    return wxID_ANY;
 }
 
-WXGLCrystalCanvas::WXGLCrystalCanvas(WXCrystal* crystalWindow, wxFrame* parent, wxWindowID id,
-                                     const wxPoint& pos, const wxSize& size)
+WXGLCrystalCanvas::WXGLCrystalCanvas(CrystalViewOwner* crystalWindow, wxFrame* parent,
+                                     wxWindowID id, const wxPoint& pos, const wxSize& size)
     : wxGLCanvas(parent, PixelFormat(), id, pos, size, 0, "GLCanvas"), mpParentFrame(parent),
       mpWXCrystal(crystalWindow)
 {
@@ -291,18 +284,35 @@ void WXGLCrystalCanvas::CompileNewScene()
    glPopMatrix();
    mFracToOrth = snapshot->fracToOrth;
    mOrthToFrac = snapshot->orthToFrac;
+   mMirrored = snapshot->mirrored;
 }
 
 void WXGLCrystalCanvas::DrawMaps()
 {
    glPushMatrix();
-   const FractionalBox& b = mDisplayBox;
-   float x = (b.xMin + b.xMax) * 0.5f, y = (b.yMin + b.yMax) * 0.5f, z = (b.zMin + b.zMax) * 0.5f;
-   ApplyMatrix(mFracToOrth, x, y, z);
-   glTranslatef(-x, -y, -z);
+   glPushAttrib(GL_POLYGON_BIT);
+   // The maps sit where the crystal's drawing puts the atoms: centred on the box and, for the
+   // enantiomer, mirrored through x = 0, their faces' winding reversed with it.
+   if (mMirrored)
+   {
+      glScalef(-1, 1, 1);
+      glFrontFace(GL_CW);
+   }
+   const std::array<float, 3> c = BoxCentreOrth();
+   glTranslatef(-c[0], -c[1], -c[2]);
    for (Contour& contour : mContours)
       contour.list->Draw();
+   glPopAttrib();
    glPopMatrix();
+}
+
+std::array<float, 3> WXGLCrystalCanvas::BoxCentreOrth() const
+{
+   const FractionalBox& b = mDisplayBox;
+   std::array<float, 3> c{(b.xMin + b.xMax) * 0.5f, (b.yMin + b.yMax) * 0.5f,
+                          (b.zMin + b.zMax) * 0.5f};
+   ApplyMatrix(mFracToOrth, c[0], c[1], c[2]);
+   return c;
 }
 
 void WXGLCrystalCanvas::DrawCrystalLists()
@@ -345,11 +355,14 @@ void WXGLCrystalCanvas::DrawCursor()
 
 std::array<float, 3> WXGLCrystalCanvas::CentreAsFractional() const
 {
-   std::array<float, 3> f{mCentre[0], mCentre[1], mCentre[2]};
-   ApplyMatrix(mOrthToFrac, f[0], f[1], f[2]);
-   for (float& v : f)
-      v = 0.5f - v;
-   return f;
+   // The drawing shows mirror (p - box centre) + view translation: the point at the centre of
+   // the screen is p = box centre - mirror (view translation).
+   // Computed in fractional coordinates, so that an unmoved view names the box's centre exactly.
+   std::array<float, 3> shift{mMirrored ? -mCentre[0] : mCentre[0], mCentre[1], mCentre[2]};
+   ApplyMatrix(mOrthToFrac, shift[0], shift[1], shift[2]);
+   const FractionalBox& b = mDisplayBox;
+   return {(b.xMin + b.xMax) * 0.5f - shift[0], (b.yMin + b.yMax) * 0.5f - shift[1],
+           (b.zMin + b.zMax) * 0.5f - shift[2]};
 }
 
 void WXGLCrystalCanvas::UpdateStatusText()
@@ -361,7 +374,7 @@ void WXGLCrystalCanvas::UpdateStatusText()
    std::string text = centre;
    for (const auto& map : mMaps)
       text += ", map(" + map->GetName() + ")=" +
-              Format("%5.2f", double(map->GetValue(f[0], f[1], f[2]))) + "e";
+              FormatNumber("%5.2f", double(map->GetValue(f[0], f[1], f[2]))) + "e";
    mStatusText = text;
    if (mpParentFrame->GetStatusBar() != nullptr)
       mpParentFrame->SetStatusText(wxString::FromUTF8(text), 0);
@@ -570,9 +583,11 @@ void WXGLCrystalCanvas::OnMenuSetViewCentre(wxCommandEvent&)
       this, "Set fractional coordinates for view\ncenter and cursor position", CentreAsFractional());
    if (!xyz)
       return;
-   float x = 0.5f - (*xyz)[0], y = 0.5f - (*xyz)[1], z = 0.5f - (*xyz)[2];
+   const FractionalBox& b = mDisplayBox;
+   float x = (b.xMin + b.xMax) * 0.5f - (*xyz)[0], y = (b.yMin + b.yMax) * 0.5f - (*xyz)[1],
+         z = (b.zMin + b.zMax) * 0.5f - (*xyz)[2];
    ApplyMatrix(mFracToOrth, x, y, z);
-   mCentre[0] = x;
+   mCentre[0] = mMirrored ? -x : x;
    mCentre[1] = y;
    mCentre[2] = z;
    Refresh(false);

@@ -9,6 +9,7 @@
 
 #include <wx/glcanvas.h>
 
+#include "gui/canvas/CrystalViewOwner.h"
 #include "gui/canvas/UnitCellMapGLList.h"
 #include "gui/view3d/FractionalBox.h"
 #include "gui/view3d/GLDrawingSink.h"
@@ -20,7 +21,6 @@ namespace Varnex
 {
 
 class UnitCellMapImport;
-class WXCrystal;
 
 // The OpenGL view of one crystal: the crystal's drawing as its window hands it over (a snapshot,
 // compiled here into two display lists at the next paint), the contours of the Fourier maps
@@ -31,7 +31,7 @@ class WXCrystal;
 class WXGLCrystalCanvas : public wxGLCanvas
 {
 public:
-   WXGLCrystalCanvas(WXCrystal* crystalWindow, wxFrame* parent, wxWindowID id = wxID_ANY,
+   WXGLCrystalCanvas(CrystalViewOwner* crystalWindow, wxFrame* parent, wxWindowID id = wxID_ANY,
                      const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize);
    ~WXGLCrystalCanvas() override;
 
@@ -100,6 +100,8 @@ private:
    void ClampCamera();
    std::array<float, 3> UnprojectToCrystal(float x, float y);
    std::array<float, 3> CentreAsFractional() const;
+   // The display box's centre in Cartesian coordinates: the origin of the drawing.
+   std::array<float, 3> BoxCentreOrth() const;
    void RebuildContour(Contour& contour);
 
    void OnSize(wxSizeEvent& event);
@@ -128,7 +130,7 @@ private:
    std::optional<std::size_t> ChooseMap();
 
    wxFrame* mpParentFrame;
-   WXCrystal* mpWXCrystal;
+   CrystalViewOwner* mpWXCrystal;
    // Declared first: the lists below are deleted in it.
    std::unique_ptr<wxGLContext> mpContext;
    bool mIsGLInit = false;
@@ -154,6 +156,7 @@ private:
    // The cell's conversions as the last drawing handed over: a paint reads no model object.
    std::array<float, 9> mFracToOrth{1, 0, 0, 0, 1, 0, 0, 0, 1};
    std::array<float, 9> mOrthToFrac{1, 0, 0, 0, 1, 0, 0, 0, 1};
+   bool mMirrored = false;
    std::string mStatusText;
 };
 

@@ -1,7 +1,6 @@
 #include "gui/objects/ColourCommand.h"
 
 #include <array>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -25,13 +24,15 @@ void AskScatteringPowerColour(wxWindow* parent, ScatteringPower& power)
    std::array<float, 3> rgb{};
    for (int i = 0; i < 3; ++i)
    {
-      char initial[32];
-      std::snprintf(initial, sizeof initial, "%g", double(power.GetColourRGB()[i]));
+      const std::string initial = FormatNumber("%g", double(power.GetColourRGB()[i]));
       const std::optional<std::string> text =
           GetDialogs().GetText(parent, components[i].message, components[i].caption, initial);
       if (!text)
          return;
-      rgb[i] = static_cast<float>(ParseLeadingDouble(*text));
+      const std::optional<float> component = ReadFieldFloat(*text);
+      if (!component)
+         return;
+      rgb[i] = *component;
    }
    power.SetColourRGB(rgb[0], rgb[1], rgb[2]);
 }

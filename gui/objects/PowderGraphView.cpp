@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Angles.h"
+
 namespace Varnex
 {
 
 namespace
 {
 constexpr int kMaxNbTick = 100;
-constexpr double kRadToDeg = 180. / 3.14159265358979323846;
 
 // A pixel coordinate from any value: NaN gives 0, far values are held where the toolkit still
 // draws them.

@@ -8,6 +8,7 @@
 #include <wx/thread.h>
 
 #include "crystal/Crystal.h"
+#include "gui/ProgramIcon.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
 #include "gui/canvas/WXGLCrystalCanvas.h"
@@ -120,6 +121,7 @@ void WXCrystal::Open3DView()
       return;
    const wxString name = wxString::FromUTF8(mpCrystal->GetName());
    auto* frame = new wxFrame(this, wxID_ANY, name, wxDefaultPosition, wxSize(400, 400));
+   SetProgramIcon(frame);
    mpCanvas = new WXGLCrystalCanvas(this, frame);
    frame->CreateStatusBar(1);
    frame->SetStatusText(name, 0);

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "gui/WXRefinableObj.h"
+#include "gui/canvas/CrystalViewOwner.h"
 #include "gui/view3d/CrystalScene.h"
 
 namespace Varnex
@@ -19,7 +20,7 @@ class WXGLCrystalCanvas;
 //
 // "3D Display" opens the crystal's 3-D view. While the view is open every SyncFromModel draws the
 // crystal, on the thread that calls it, into a snapshot that the view compiles at its next paint.
-class WXCrystal : public WXRefinableObj
+class WXCrystal : public WXRefinableObj, public CrystalViewOwner
 {
 public:
    WXCrystal(wxWindow* parent, Crystal* crystal);
@@ -37,17 +38,17 @@ public:
    // A run takes the crystal: from then on only the run draws it, until it gives it back.
    void RequestEnable(bool enable) override;
 
-   Crystal* GetCrystal() const { return mpCrystal; }
+   Crystal* GetCrystal() const override { return mpCrystal; }
 
    // The 3-D view: a frame titled with the crystal's name; nothing when it is open already.
    void Open3DView();
    WXGLCrystalCanvas* GetGLCanvas() const { return mpCanvas; }
    // Called by the view as it goes.
-   void DetachGLCanvas();
+   void DetachGLCanvas() override;
    // Main thread: draws the crystal over the box for the view, unless a run holds the crystal;
    // the run's next drawing then covers the box.
-   void RebuildDisplayLists(const FractionalBox& box);
-   CrystalScene& GetScene() { return mScene; }
+   void RebuildDisplayLists(const FractionalBox& box) override;
+   CrystalScene& GetScene() override { return mScene; }
    WXFieldName* GetSpaceGroupField() const { return mpSpaceGroupField; }
 
    // The commands' ids, for the menus and for tests.

@@ -19,6 +19,7 @@
 #include "gui/ChooseObject.h"
 #include "gui/Dialogs.h"
 #include "gui/NumberText.h"
+#include "gui/SaveTextFile.h"
 #include "gui/objects/WXCrystal.h"
 #include "molecule/Molecule.h"
 #include "molecule/PolyhedronBuilders.h"
@@ -74,14 +75,10 @@ const Polyhedron* FindPolyhedron(int commandId)
 // A length typed by the user: the whole text must be a number above 0.
 std::optional<float> ParsePositiveLength(const std::string& text)
 {
-   const char* begin = text.c_str();
-   char* end = nullptr;
-   const double value = std::strtod(begin, &end);
-   while (end != nullptr && *end == ' ')
-      ++end;
-   if (end == begin || *end != '\0' || !std::isfinite(value) || value <= 0)
+   const TypedNumber read = ReadTypedFloat(text);
+   if (read.status != TypedNumber::Status::Number || !read.whole || read.value <= 0)
       return std::nullopt;
-   return static_cast<float>(value);
+   return static_cast<float>(read.value);
 }
 
 void Refuse(wxWindow* parent, const std::string& message)
@@ -114,14 +111,6 @@ std::string FileNameOf(const std::string& path)
    return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-template <class Write> void SaveTo(const std::string& file, Write write)
-{
-   std::ofstream os(file, std::ios::trunc);
-   if (!os)
-      return;
-   os.imbue(std::locale::classic());
-   write(os);
-}
 } // namespace
 
 void WXCrystal::BindCommands()
@@ -153,12 +142,12 @@ void WXCrystal::OnMenuSaveText(wxCommandEvent&)
    const std::optional<std::string> file = GetDialogs().GetSaveFile(this, "Choose a file", "*.txt");
    if (!file || mpCrystal == nullptr)
       return;
-   SaveTo(*file,
-          [this](std::ostream& os)
-          {
-             mpCrystal->Print(os);
-             mpCrystal->PrintMinDistanceTable(0.05f, os);
-          });
+   SaveTextFile(this, *file,
+                [this](std::ostream& os)
+                {
+                   mpCrystal->Print(os);
+                   mpCrystal->PrintMinDistanceTable(0.05f, os);
+                });
 }
 
 void WXCrystal::OnMenuSaveCIF(wxCommandEvent&)
@@ -167,7 +156,7 @@ void WXCrystal::OnMenuSaveCIF(wxCommandEvent&)
    const std::optional<std::string> file = GetDialogs().GetSaveFile(this, "Choose a file", "*.cif");
    if (!file || mpCrystal == nullptr)
       return;
-   SaveTo(*file, [this](std::ostream& os) { mpCrystal->CIFOutput(os); });
+   SaveTextFile(this, *file, [this](std::ostream& os) { mpCrystal->CIFOutput(os); });
 }
 
 void WXCrystal::OnMenuAddScattPowAtom(wxCommandEvent&)
@@ -273,7 +262,8 @@ void WXCrystal::OnMenuImportFenskeHallZMatrix(wxCommandEvent&)
    std::ifstream is(*path);
    if (!is)
       throw VarnexException(
-          "WXCrystal::OnMenuImportFenskeHallZMatrix() : Error opening file for input:" + *path);
+          "WXCrystal::OnMenuImportFenskeHallZMatrix() : Error opening file for input:" + *path,
+          InputRefused{});
    is.imbue(std::locale::classic());
    ZScatterer zMatrix(FileNameOf(*path), *mpCrystal, 0, 0, 0, 0, 0, 0);
    zMatrix.ImportFenskeHallZMatrix(is);
@@ -354,7 +344,10 @@ void WXCrystal::OnMenuSetRelativeXYZLimits(wxCommandEvent&)
        this, "Relative limits", "Enter relative limits for x,y,z (Angstroems)", "0.5");
    if (!text)
       return;
-   const float d = std::fabs(static_cast<float>(ParseLeadingDouble(*text)));
+   const std::optional<float> typed = ReadFieldFloat(*text);
+   if (!typed)
+      return;
+   const float d = std::fabs(*typed);
    const RefParType* types[3] = {gParTypeTranslationX, gParTypeTranslationY, gParTypeTranslationZ};
    for (int i = 0; i < 3; ++i)
    {

@@ -1,18 +1,19 @@
 #include "gui/objects/WXDiffractionSingleCrystal.h"
 
-#include <fstream>
 #include <iostream>
 
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/thread.h>
 
+#include "core/Angles.h"
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringComponent.h"
 #include "diffraction/DiffractionDataSingleCrystal.h"
 #include "gui/ChooseObject.h"
 #include "gui/Dialogs.h"
 #include "gui/NumberText.h"
+#include "gui/SaveTextFile.h"
 #include "gui/WXField.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
@@ -26,7 +27,6 @@ using Command = WXDiffractionSingleCrystal::Command;
 constexpr int kNbCommand = static_cast<int>(Command::CrystalButton) + 1;
 const std::array<WindowIdCounter, kNbCommand> kIds{};
 const WindowIdCounter kIdMenuRadiation;
-constexpr double kDegToRad = 0.017453292519943295;
 const char* const kTubes[] = {"Ag", "Mo", "Cu", "Fe", "Cr"};
 
 int IdOf(Command c)
@@ -182,11 +182,7 @@ void WXDiffractionSingleCrystal::Save(bool fcalc)
       mpData->SaveHKLIobsIcalc(*file);
       return;
    }
-   {
-      std::ofstream os(*file);
-      if (os)
-         mpData->PrintFhklCalcDetail(os);
-   }
+   SaveTextFile(this, *file, [this](std::ostream& os) { mpData->PrintFhklCalcDetail(os); });
    mpData->GetCrystal().GetScatteringComponentList().Print();
 }
 
@@ -197,13 +193,18 @@ void WXDiffractionSingleCrystal::Simulate()
        GetDialogs().GetText(this, "Theta Max", "Enter maximum Theta (degrees)", "50");
    if (!theta)
       return;
+   const std::optional<float> thetaMax = ReadFieldFloat(*theta);
+   if (!thetaMax)
+      return;
    const std::optional<int> method = GetDialogs().GetChoice(
        this, "Choose method", "Choose method for Reflection generation",
        {"all reflections (keep Friedel&Bijvoet mates)", "only unique reflections"});
    if (!method)
       return;
-   mpData->GenHKLFullSpace(static_cast<float>(ParseLeadingDouble(*theta) * kDegToRad),
+   mpData->GenHKLFullSpace(static_cast<float>(*thetaMax * kDegToRad),
                            *method == 1);
+   // The figures follow the new reflection list now.
+   SyncFromModel();
 }
 
 void WXDiffractionSingleCrystal::Import(bool withSigma)
@@ -227,6 +228,7 @@ void WXDiffractionSingleCrystal::Import(bool withSigma)
       mpData->ImportHklIobsSigma(*file, n, 0);
    else
       mpData->ImportHklIobs(*file, n, 0);
+   SyncFromModel();
 }
 
 void WXDiffractionSingleCrystal::SetRadiation(Command command)
@@ -240,9 +242,10 @@ void WXDiffractionSingleCrystal::SetRadiation(Command command)
    {
       const std::optional<std::string> lambda =
           GetDialogs().GetText(this, "new Wavelength)", "Enter new Wavelength (Angstroems)", "1");
-      if (!lambda)
+      const std::optional<float> wavelength = lambda ? ReadFieldFloat(*lambda) : std::nullopt;
+      if (!wavelength)
          return;
-      mpData->SetWavelength(static_cast<float>(ParseLeadingDouble(*lambda)));
+      mpData->SetWavelength(*wavelength);
    }
    else
    {

@@ -5,6 +5,7 @@
 
 #include <wx/sizer.h>
 
+#include "core/Angles.h"
 #include "gui/Dialogs.h"
 #include "gui/WXField.h"
 #include "gui/objects/ChooseObjectFromList.h"
@@ -16,8 +17,6 @@ namespace Varnex
 
 namespace
 {
-constexpr float kDegreesPerRadian = 57.29578f;
-
 int Id(MoleculeWindowId id)
 {
    return GetMoleculeWindowId(id);
@@ -175,7 +174,7 @@ WXMolBondAngle::WXMolBondAngle(wxWindow* parent, MolBondAngle* angle)
            {Id(MoleculeWindowId::BondAngleAtom1), Id(MoleculeWindowId::BondAngleAtom2),
             Id(MoleculeWindowId::BondAngleAtom3)},
            "Angle:",
-           kDegreesPerRadian,
+           kRadToDegF,
            "The three atoms must be different !"}),
       mpAngle(angle)
 {
@@ -215,7 +214,7 @@ WXMolDihedralAngle::WXMolDihedralAngle(wxWindow* parent, MolDihedralAngle* angle
                          {Id(MoleculeWindowId::DihedralAtom1), Id(MoleculeWindowId::DihedralAtom2),
                           Id(MoleculeWindowId::DihedralAtom3), Id(MoleculeWindowId::DihedralAtom4)},
                          "Angle:",
-                         kDegreesPerRadian,
+                         kRadToDegF,
                          "The four atoms must be different !"}),
       mpAngle(angle)
 {

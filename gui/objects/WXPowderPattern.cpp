@@ -2,12 +2,13 @@
 
 #include <array>
 #include <cmath>
-#include <fstream>
+#include <ostream>
 
 #include <wx/frame.h>
 #include <wx/sizer.h>
 #include <wx/thread.h>
 
+#include "core/Angles.h"
 #include "crystal/Crystal.h"
 #include "diffraction/PowderPattern.h"
 #include "diffraction/PowderPatternBackground.h"
@@ -15,6 +16,8 @@
 #include "gui/ChooseObject.h"
 #include "gui/Dialogs.h"
 #include "gui/NumberText.h"
+#include "gui/ProgramIcon.h"
+#include "gui/SaveTextFile.h"
 #include "gui/WXFieldRefPar.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
@@ -31,7 +34,6 @@ const std::array<WindowIdCounter, kNbCommand> kIds{};
 const WindowIdCounter kIdMenuComponents;
 const WindowIdCounter kIdMenuRadiation;
 const WindowIdCounter kIdMenuPattern;
-constexpr float kDegToRad = 0.017453292519943295f;
 // More points than any diffractometer records; a larger count is a typing error.
 constexpr long kMaxNbPoint = 1000000;
 
@@ -69,14 +71,14 @@ std::vector<float> ToVector(const CrystVector<float>& v)
    return std::vector<float>(v.GetData(), v.GetData() + v.GetNbElement());
 }
 
-// Asks for a number; nothing when the user cancels.
-std::optional<double> AskNumber(wxWindow* parent, const std::string& prompt,
+// Asks for a number; nothing when the user cancels or types what a float cannot hold.
+std::optional<float> AskNumber(wxWindow* parent, const std::string& prompt,
                                 const std::string& title, const std::string& initial)
 {
    const std::optional<std::string> text = GetDialogs().GetText(parent, prompt, title, initial);
    if (!text)
       return std::nullopt;
-   return ParseLeadingDouble(*text);
+   return ReadFieldFloat(*text);
 }
 } // namespace
 
@@ -207,7 +209,11 @@ void WXPowderPattern::SyncFromModel()
          mGraphTitle = mpPattern->GetName();
       }
       const std::lock_guard<std::mutex> lock(mGraphMutex);
-      if (mpGraph != nullptr)
+      // A pattern without points has nothing to compute (its phases have no reflections).
+      if (mpGraph != nullptr && n == 0)
+         mpGraph->SetGraphData({}, {}, mpPattern->GetTThetaMin(), mpPattern->GetTThetaStep(), {},
+                               mpPattern->GetClockPowderPatternPar(), mpPattern->IsBeingRefined());
+      else if (mpGraph != nullptr)
       {
          std::vector<float> sigma = ToVector(mpPattern->GetPowderPatternVariance());
          for (float& s : sigma)
@@ -312,19 +318,17 @@ void WXPowderPattern::SaveText()
    const std::optional<std::string> file = GetDialogs().GetSaveFile(this, "Choose a file", "*.txt");
    if (!file)
       return;
-   std::ofstream os(*file);
-   if (os)
-      mpPattern->PrintObsCalc(os);
+   SaveTextFile(this, *file, [this](std::ostream& os) { mpPattern->PrintObsCalc(os); });
 }
 
 void WXPowderPattern::Simulate()
 {
    ValidatePendingInput();
-   const std::optional<double> min =
+   const std::optional<float> min =
        AskNumber(this, "2Theta Min", "Enter minimum 2Theta (degrees)", "0");
    if (!min)
       return;
-   const std::optional<double> max =
+   const std::optional<float> max =
        AskNumber(this, "2Theta Max", "Enter maximum 2Theta (degrees)", "100");
    if (!max)
       return;
@@ -340,12 +344,14 @@ void WXPowderPattern::Simulate()
           "Whooops", Dialogs::Icon::Exclamation);
       return;
    }
-   mpPattern->SetPowderPatternPar(static_cast<float>(*min * kDegToRad),
-                                  static_cast<float>((*max - *min) / (n - 1) * kDegToRad),
+   mpPattern->SetPowderPatternPar(static_cast<float>(*min * kDegToRadF),
+                                  static_cast<float>((*max - *min) / (n - 1) * kDegToRadF),
                                   static_cast<unsigned int>(n));
    CrystVector<float> obs(n);
    obs = 1.f;
    mpPattern->SetPowderPatternObs(obs);
+   // The graph and the figures show the new pattern now.
+   SyncFromModel();
 }
 
 void WXPowderPattern::AddComponent(bool crystalline)
@@ -387,6 +393,7 @@ void WXPowderPattern::ShowGraph()
    PrepareIfUsable();
    auto* frame =
        new wxFrame(this, wxID_ANY, mpPattern->GetName(), wxDefaultPosition, wxSize(500, 300));
+   SetProgramIcon(frame);
    auto* graph = new WXPowderPatternGraph(frame, this);
    {
       const std::lock_guard<std::mutex> lock(mGraphMutex);
@@ -400,16 +407,16 @@ void WXPowderPattern::ShowGraph()
 void WXPowderPattern::AddExcludedRegion()
 {
    ValidatePendingInput();
-   const std::optional<double> min =
+   const std::optional<float> min =
        AskNumber(this, "Min 2Theta", "Enter Min 2Theta to exclude (degrees):", "0");
    if (!min)
       return;
-   const std::optional<double> max =
+   const std::optional<float> max =
        AskNumber(this, "Max 2Theta", "Enter Max 2Theta to exclude (degrees):", "5");
    if (!max || *max < *min)
       return;
-   mpPattern->AddExcludedRegion(static_cast<float>(*min * kDegToRad),
-                                static_cast<float>(*max * kDegToRad));
+   mpPattern->AddExcludedRegion(static_cast<float>(*min * kDegToRadF),
+                                static_cast<float>(*max * kDegToRadF));
 }
 
 void WXPowderPattern::SetRadiation(Command command)
@@ -421,7 +428,7 @@ void WXPowderPattern::SetRadiation(Command command)
       mpPattern->SetRadiationType(1);
    else if (command == Command::Wavelength)
    {
-      const std::optional<double> lambda =
+      const std::optional<float> lambda =
           AskNumber(this, "new Wavelength)", "Enter new Wavelength (Angstroems)", "1");
       if (!lambda)
          return;

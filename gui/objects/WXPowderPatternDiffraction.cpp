@@ -1,6 +1,6 @@
 #include "gui/objects/WXPowderPatternDiffraction.h"
 
-#include <fstream>
+#include <ostream>
 
 #include <wx/sizer.h>
 
@@ -8,6 +8,7 @@
 #include "diffraction/PowderPatternDiffraction.h"
 #include "gui/ChooseObject.h"
 #include "gui/Dialogs.h"
+#include "gui/SaveTextFile.h"
 #include "gui/WXField.h"
 #include "gui/WXFieldRefPar.h"
 #include "gui/WXTextFields.h"
@@ -103,9 +104,7 @@ void WXPowderPatternDiffraction::OnSaveFhkl(wxCommandEvent&)
        GetDialogs().GetSaveFile(this, "Choose a file to save to", "*.txt");
    if (!file)
       return;
-   std::ofstream os(*file);
-   if (os)
-      mpPhase->PrintFhklCalc(os);
+   SaveTextFile(this, *file, [this](std::ostream& os) { mpPhase->PrintFhklCalc(os); });
 }
 
 } // namespace Varnex

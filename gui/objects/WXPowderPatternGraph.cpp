@@ -11,6 +11,7 @@
 #include <wx/settings.h>
 #include <wx/statusbr.h>
 
+#include "core/Angles.h"
 #include "diffraction/PowderPattern.h"
 #include "gui/WindowIds.h"
 #include "gui/objects/WXPowderPattern.h"
@@ -22,7 +23,6 @@ namespace
 {
 const WindowIdCounter kIdUpdate;
 const WindowIdCounter kIdRedraw;
-constexpr float kDegToRad = 0.017453292519943295f;
 
 std::string FormatTick(float v)
 {
@@ -226,7 +226,7 @@ void WXPowderPatternGraph::ShowStatus(float ttheta, float intensity)
       return;
    long pixel = 0;
    if (mpOwner != nullptr && !mBeingRefined)
-      pixel = mpOwner->GetPowderPattern().Get2ThetaCorrPixel(ttheta * kDegToRad);
+      pixel = mpOwner->GetPowderPattern().Get2ThetaCorrPixel(ttheta * kDegToRadF);
    else
    {
       // During a run the model belongs to the worker: the point of the shown grid instead.

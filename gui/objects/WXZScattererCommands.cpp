@@ -7,6 +7,7 @@
 
 #include <wx/app.h>
 
+#include "core/Angles.h"
 #include "core/RefParType.h"
 #include "core/SaveAll.h"
 #include "core/VarnexException.h"
@@ -15,6 +16,7 @@
 #include "gui/ChooseObject.h"
 #include "gui/Dialogs.h"
 #include "gui/NumberText.h"
+#include "gui/SaveTextFile.h"
 #include "gui/objects/WXZScatterer.h"
 #include "molecule/Molecule.h"
 #include "molecule/ZScattererToMolecule.h"
@@ -24,8 +26,6 @@ namespace Varnex
 
 namespace
 {
-constexpr float kRadiansPerDegree = 0.017453292519943295f;
-
 bool HasRowNamed(const ObjRegistry<ZAtom>& rows, const std::string& name)
 {
    for (long i = 0; i < rows.GetNb(); ++i)
@@ -65,7 +65,10 @@ std::optional<Reference> AskReference(ObjRegistry<ZAtom>& rows, wxWindow* parent
    const std::optional<std::string> text = GetDialogs().GetText(parent, message, caption, initial);
    if (!text)
       return std::nullopt;
-   reference.value = static_cast<float>(ParseLeadingDouble(*text));
+   const std::optional<float> value = ReadFieldFloat(*text);
+   if (!value)
+      return std::nullopt;
+   reference.value = *value;
    return reference;
 }
 
@@ -81,9 +84,9 @@ const LimitCommand kLimitCommands[] = {
     {WXZScatterer::Command::LimitBondLengths, "Set limits (relative) for bondlengths",
      "Enter maximum shift in Angstroems", 1.f, &gParTypeBondLength},
     {WXZScatterer::Command::LimitBondAngles, "Set limits (relative) for bond angles",
-     "Enter maximum shift in Degrees", kRadiansPerDegree, &gParTypeBondAngle},
+     "Enter maximum shift in Degrees", kDegToRadF, &gParTypeBondAngle},
     {WXZScatterer::Command::LimitDihedralAngles, "Set limits (relative) for dihedral angles",
-     "Enter maximum shift in Degrees", kRadiansPerDegree, &gParTypeDihedralAngle}};
+     "Enter maximum shift in Degrees", kDegToRadF, &gParTypeDihedralAngle}};
 
 // Replaces the Z-matrix scatterer by the molecule made from it, if the crystal and the
 // scatterer are both still there.
@@ -153,8 +156,8 @@ void WXZScatterer::OnMenuAddZAtom(wxCommandEvent&)
       return;
    }
    mpZScatterer->AddAtom(NewRowName(*mpZScatterer, power->GetName()), power, bond.row, bond.value,
-                         angle.row, angle.value * kRadiansPerDegree, dihedral.row,
-                         dihedral.value * kRadiansPerDegree, 1.f);
+                         angle.row, angle.value * kDegToRadF, dihedral.row,
+                         dihedral.value * kDegToRadF, 1.f);
    SyncFromModel();
 }
 
@@ -173,7 +176,10 @@ void WXZScatterer::OnMenuSetLimits(wxCommandEvent& event)
       const std::optional<std::string> text = GetDialogs().GetText(this, message, c.caption, ".1");
       if (!text)
          return;
-      const float limit = static_cast<float>(ParseLeadingDouble(*text));
+      const std::optional<float> typed = ReadFieldFloat(*text);
+      if (!typed)
+         return;
+      const float limit = *typed;
       if (!(limit > 0))
       {
          GetDialogs().ShowMessage(this, "Limit must be > 0 !", "Whooops",
@@ -206,7 +212,8 @@ void WXZScatterer::OnMenuImportZMatrix(wxCommandEvent&)
    std::ifstream is(*path);
    if (!is)
       throw VarnexException("WXZScatterer::OnMenuImportZMatrix() : Error opening file for input:" +
-                            *path);
+                                *path,
+                            InputRefused{});
    is.imbue(std::locale::classic());
    mpZScatterer->ImportFenskeHallZMatrix(is);
 }
@@ -219,12 +226,8 @@ void WXZScatterer::OnMenuExportZMatrix(wxCommandEvent&)
    const std::optional<std::string> path = GetDialogs().GetSaveFile(this, "Choose a file", "*.fhz");
    if (!path)
       return;
-   std::ofstream os(*path);
-   if (!os)
-      throw VarnexException("WXZScatterer::OnMenuExportZMatrix() : Error opening file for output:" +
-                            *path);
-   os.imbue(std::locale::classic());
-   mpZScatterer->ExportFenskeHallZMatrix(os);
+   SaveTextFile(this, *path,
+                [this](std::ostream& os) { mpZScatterer->ExportFenskeHallZMatrix(os); });
 }
 
 void WXZScatterer::OnMenuConvertToMolecule(wxCommandEvent&)

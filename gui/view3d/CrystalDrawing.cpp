@@ -15,14 +15,6 @@ using namespace DrawingStyle;
 
 namespace
 {
-bool ShowsEnantiomer(const Crystal& crystal)
-{
-   for (long i = 0; i < crystal.GetNbOption(); ++i)
-      if (crystal.GetOption(i).GetName() == "Display Enantiomer")
-         return crystal.GetOption(i).GetChoice() == 1;
-   return false;
-}
-
 void DrawAxisLetters(const Crystal& crystal, DrawingSink& sink, const Point& centre, float sign)
 {
    SetMaterial(sink, Face::Front, {1, 1, 1, 1}, kZero, kZero, {1, 1, 1, 1});
@@ -64,6 +56,14 @@ void DrawCellEdges(const Crystal& crystal, DrawingSink& sink, float sign)
    sink.Lines(segments);
 }
 } // namespace
+
+bool ShowsEnantiomer(const Crystal& crystal)
+{
+   for (long i = 0; i < crystal.GetNbOption(); ++i)
+      if (crystal.GetOption(i).GetName() == "Display Enantiomer")
+         return crystal.GetOption(i).GetChoice() == 1;
+   return false;
+}
 
 void DrawCrystal(const Crystal& crystal, DrawingSink& sink, bool onlyIndependent,
                  const FractionalBox& box, bool labels)

@@ -53,6 +53,7 @@ void CrystalScene::Record(const Crystal& crystal)
       MatrixOf([&crystal](float& x, float& y, float& z) { crystal.FracToOrthCoords(x, y, z); });
    snapshot->orthToFrac =
       MatrixOf([&crystal](float& x, float& y, float& z) { crystal.OrthToFracCoords(x, y, z); });
+   snapshot->mirrored = ShowsEnantiomer(crystal);
    Store(std::move(snapshot));
 }
 

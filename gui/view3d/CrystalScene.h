@@ -21,6 +21,8 @@ struct CrystalSceneSnapshot
    // The unit cell's conversions at the time of the drawing, row by row: orth = fracToOrth frac.
    std::array<float, 9> fracToOrth{};
    std::array<float, 9> orthToFrac{};
+   // Drawn mirrored through x = 0 (the enantiomer): the maps drawn over it must be too.
+   bool mirrored = false;
 };
 
 // Applies a 3 x 3 matrix, row by row, to a vector in place.

@@ -165,7 +165,8 @@ void InterpolateEdgeVertex(const GridPoint& a, const GridPoint& b, float c, floa
 }
 
 std::vector<IsoTriangle> MarchingCubes(int ncx, int ncy, int ncz, float c,
-                                       const std::vector<GridPoint>& points)
+                                       const std::vector<GridPoint>& points,
+                                       std::size_t maxTriangles)
 {
    std::vector<IsoTriangle> triangles;
    if (ncx < 1 || ncy < 1 || ncz < 1 ||
@@ -174,8 +175,12 @@ std::vector<IsoTriangle> MarchingCubes(int ncx, int ncy, int ncz, float c,
    const Block block(ncx, ncy, ncz, points);
    for (int i = 0; i < ncx; ++i)
       for (int j = 0; j < ncy; ++j)
+      {
          for (int k = 0; k < ncz; ++k)
             ProcessCell(block, i, j, k, c, triangles);
+         if (triangles.size() > maxTriangles)
+            return triangles;
+      }
    return triangles;
 }
 

@@ -1,6 +1,8 @@
 #ifndef VARNEX_VIEW3D_MARCHINGCUBES_H
 #define VARNEX_VIEW3D_MARCHINGCUBES_H
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace Varnex
@@ -26,9 +28,11 @@ struct IsoTriangle
 // (i (ncy+1) + j)(ncz+1) + k; the nodes must form a regular (possibly oblique) lattice. A corner
 // at or below c counts as inside. The normals are minus the Cartesian gradient of the values
 // (central differences, one-sided on the faces of the block), not normalised: for a density they
-// point out of the dense region.
+// point out of the dense region. The march stops as soon as it holds more than maxTriangles: a
+// result longer than maxTriangles means a surface larger than the caller can take.
 std::vector<IsoTriangle> MarchingCubes(int ncx, int ncy, int ncz, float c,
-                                       const std::vector<GridPoint>& points);
+                                       const std::vector<GridPoint>& points,
+                                       std::size_t maxTriangles = SIZE_MAX);
 
 // The point on the segment a-b where the value crosses c; a itself when the two values are
 // within 1e-5 of each other.

@@ -20,6 +20,8 @@ class ZScatterer;
 // the whole picture is mirrored through x = 0. Every push has its pop.
 void DrawCrystal(const Crystal& crystal, DrawingSink& sink, bool onlyIndependent,
                  const FractionalBox& box, bool labels);
+// Whether the crystal asks for its picture mirrored ("Display Enantiomer" = Yes).
+bool ShowsEnantiomer(const Crystal& crystal);
 
 // One scatterer of the crystal, mirrored in x when mirror is set; a kind of scatterer the view
 // does not know draws nothing.

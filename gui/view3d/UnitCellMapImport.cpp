@@ -1,6 +1,7 @@
 #include "gui/view3d/UnitCellMapImport.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <locale>
@@ -124,25 +125,47 @@ float UnitCellMapImport::GetValue(float x, float y, float z) const
    return mGrid(node[2], node[1], node[0]);
 }
 
+bool UnitCellMapImport::IsosurfaceNodes(const FractionalBox& fourierBox,
+                                        const FractionalBox& displayBox, long first[3],
+                                        long count[3]) const
+{
+   const long nx = mGrid.GetNbCol(), ny = mGrid.GetNbRow(), nz = mGrid.GetNbLayer();
+   if (nx == 0)
+      return false;
+   const FractionalBox& box = fourierBox.xMin == fourierBox.xMax ? displayBox : fourierBox;
+   return NodeRange(nx, box.xMin, box.xMax, first[0], count[0]) &&
+          NodeRange(ny, box.yMin, box.yMax, first[1], count[1]) &&
+          NodeRange(nz, box.zMin, box.zMax, first[2], count[2]);
+}
+
+std::string UnitCellMapImport::RefuseIsosurfaceBox(const FractionalBox& fourierBox,
+                                                   const FractionalBox& displayBox) const
+{
+   long first[3], count[3];
+   if (!IsosurfaceNodes(fourierBox, displayBox, first, count))
+      return {};
+   // In doubles: a box of 2e9 nodes a side must not overflow the count.
+   const double bytes = double(count[0]) * double(count[1]) * double(count[2]) * sizeof(GridPoint);
+   if (bytes <= double(kMaxIsosurfaceBytes))
+      return {};
+   return "The iso-surface of \"" + mName + "\" over this box would take " +
+          std::to_string(std::lround(bytes / (1 << 20))) + " MB for its nodes alone, more than the " +
+          std::to_string(kMaxIsosurfaceBytes >> 20) + " MB allowed: choose a smaller box";
+}
+
 std::vector<IsoTriangle> UnitCellMapImport::BuildIsosurface(float c,
                                                             const FractionalBox& fourierBox,
                                                             const FractionalBox& displayBox) const
 {
-   const long nx = mGrid.GetNbCol(), ny = mGrid.GetNbRow(), nz = mGrid.GetNbLayer();
-   if (nx == 0)
-      return {};
-   const FractionalBox& box = fourierBox.xMin == fourierBox.xMax ? displayBox : fourierBox;
    long first[3], count[3];
-   if (!NodeRange(nx, box.xMin, box.xMax, first[0], count[0]) ||
-       !NodeRange(ny, box.yMin, box.yMax, first[1], count[1]) ||
-       !NodeRange(nz, box.zMin, box.zMax, first[2], count[2]))
+   if (!IsosurfaceNodes(fourierBox, displayBox, first, count))
       return {};
-   if (count[0] * count[1] > kMaxIsosurfaceNodes ||
-       count[0] * count[1] * count[2] > kMaxIsosurfaceNodes)
+   if (const std::string refusal = RefuseIsosurfaceBox(fourierBox, displayBox); !refusal.empty())
    {
-      gInformUserHook("The Fourier box is too large for an iso-surface of " + mName);
+      gInformUserHook(refusal);
       return {};
    }
+   const long nx = mGrid.GetNbCol(), ny = mGrid.GetNbRow(), nz = mGrid.GetNbLayer();
    const float sx = 1.f / nx, sy = 1.f / ny, sz = 1.f / nz;
    std::vector<GridPoint> points(static_cast<size_t>(count[0] * count[1] * count[2]));
    size_t p = 0;
@@ -157,8 +180,20 @@ std::vector<IsoTriangle> UnitCellMapImport::BuildIsosurface(float c,
             mCrystal.FracToOrthCoords(point.x, point.y, point.z);
             point.value = mGrid(PositiveModulo(k, nz), PositiveModulo(j, ny), PositiveModulo(i, nx));
          }
-   return MarchingCubes(static_cast<int>(count[0] - 1), static_cast<int>(count[1] - 1),
-                        static_cast<int>(count[2] - 1), c, points);
+   const std::size_t maxTriangles =
+       (kMaxIsosurfaceBytes - points.size() * sizeof(GridPoint)) / sizeof(IsoTriangle);
+   std::vector<IsoTriangle> triangles =
+       MarchingCubes(static_cast<int>(count[0] - 1), static_cast<int>(count[1] - 1),
+                     static_cast<int>(count[2] - 1), c, points, maxTriangles);
+   if (triangles.size() <= maxTriangles)
+      return triangles;
+   char contour[32];
+   std::snprintf(contour, sizeof contour, "%g", double(c));
+   gInformUserHook("The iso-surface of \"" + mName + "\" at " + contour +
+                   " over this box would take more than the " +
+                   std::to_string(kMaxIsosurfaceBytes >> 20) +
+                   " MB allowed: choose a smaller box or another contour value");
+   return {};
 }
 
 void UnitCellMapImport::BuildIsosurfaceList(float c, const FractionalBox& fourierBox,

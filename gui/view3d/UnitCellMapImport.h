@@ -23,8 +23,9 @@ class UnitCellMapImport
 public:
    // Larger grids are refused.
    static constexpr long kMaxGridPoints = 512L * 512L * 512L;
-   // An iso-surface needing more nodes than this (a box far larger than the cell) is not built.
-   static constexpr long kMaxIsosurfaceNodes = 1L << 27;
+   // The largest iso-surface built, in bytes of its nodes and triangles: a box many cells wide
+   // would otherwise take gigabytes and minutes.
+   static constexpr std::size_t kMaxIsosurfaceBytes = std::size_t(64) << 20;
 
    // Reads the crystal's unit cell whenever it builds an iso-surface.
    explicit UnitCellMapImport(const Crystal& crystal);
@@ -45,8 +46,14 @@ public:
    // negative coordinate the node above the point). 0 before a map is read.
    float GetValue(float x, float y, float z) const;
 
+   // Empty when the nodes of an iso-surface over the box (see BuildIsosurface) fit within
+   // kMaxIsosurfaceBytes; else the refusal, naming the map and the size.
+   std::string RefuseIsosurfaceBox(const FractionalBox& fourierBox,
+                                   const FractionalBox& displayBox) const;
    // The triangles of the iso-surface at contour value c, in Cartesian angstrom, over the nodes of
-   // the Fourier box, or of the display box while the Fourier box is unset (xMin == xMax).
+   // the Fourier box, or of the display box while the Fourier box is unset (xMin == xMax). None,
+   // with the refusal through the inform-user hook, when its nodes and triangles would take more
+   // than kMaxIsosurfaceBytes.
    std::vector<IsoTriangle> BuildIsosurface(float c, const FractionalBox& fourierBox,
                                             const FractionalBox& displayBox) const;
    // Draws them as one batch of triangles with normals.
@@ -54,6 +61,11 @@ public:
                             const FractionalBox& displayBox, DrawingSink& sink) const;
 
 private:
+   // The first node and the node count on each axis of the box used; false for a box that
+   // holds no node or is not finite.
+   bool IsosurfaceNodes(const FractionalBox& fourierBox, const FractionalBox& displayBox,
+                        long first[3], long count[3]) const;
+
    const Crystal& mCrystal;
    CrystArray3D<float> mGrid;
    std::string mName;

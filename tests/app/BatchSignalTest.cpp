@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -99,16 +102,115 @@ TEST(BatchSignal, InterruptOrTerminateStopsTheRunAndSavesEverything)
    }
 }
 
-TEST(BatchSignal, ASecondSignalEndsAtOnce)
+// A FIFO that nobody reads: the save gives up after its wait, on one signal, and says why; a
+// second signal during the wait ends the program at once with the code of a save not done.
+TEST(BatchSignal, AFifoNobodyReadsIsGivenUpAndASecondSignalEndsAtOnce)
+{
+   struct Case
+   {
+      std::vector<int> signals;
+      int code;
+      double maxSeconds;
+   };
+   for (const Case& c : {Case{{SIGTERM}, 2, 15}, Case{{SIGINT, SIGTERM}, 4, 2}})
+   {
+      VarnexTest::TempDir dir;
+      ASSERT_EQ(0, ::mkfifo("blocked.xml", 0600));
+      LongBatchRun run("blocked.xml");
+      ASSERT_TRUE(run.IsSpawned());
+      ASSERT_TRUE(run.WaitForTrials());
+      const auto start = std::chrono::steady_clock::now();
+      for (const int signal : c.signals)
+      {
+         run.Send(signal);
+         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      EXPECT_EQ(c.code, run.Wait());
+      EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                c.maxSeconds);
+      if (c.code == 2)
+      {
+         EXPECT_NE(std::string::npos,
+                   VarnexTest::ReadFile("log.txt").find(
+                       "could not write \"blocked.xml\": no program opened the FIFO for reading "
+                       "within 5 s"))
+             << VarnexTest::ReadFile("log.txt");
+      }
+   }
+}
+
+namespace
+{
+// The single-crystal fixture with 100000 more reflections: a save of a few megabytes.
+void WriteBigEnvironment(const std::string& name)
+{
+   std::string text =
+       VarnexTest::ReadFile(std::string(VARNEX_TEST_DATA_DIR) + "/xml/diffraction_environment.xml");
+   std::string rows;
+   for (int i = 0; i < 100000; ++i)
+      rows += "      " + std::to_string(i % 81 - 40) + " " + std::to_string(i % 71 - 35) + " " +
+              std::to_string(i % 40 + 1) + " 123.4567 2.345 1 \n";
+   const std::string mark = "    </HKLIobsSigmaWeightList>";
+   text.insert(text.find(mark), rows);
+   std::ofstream(name) << text;
+}
+
+bool HasTemporary(const std::string& name)
+{
+   for (const auto& entry : std::filesystem::directory_iterator("."))
+      if (entry.path().filename().string().rfind(name + ".tmp-", 0) == 0)
+         return true;
+   return false;
+}
+} // namespace
+
+// A second signal while the output is being written: the program ends with the code of a save
+// not done, the previous output whole and no temporary file left. The program is held (SIGSTOP)
+// once its temporary file exists, so that both signals land in the save.
+TEST(BatchSignal, ASecondSignalDuringTheSaveLeavesThePreviousOutputAndNoTemporary)
 {
    VarnexTest::TempDir dir;
-   // Writing a FIFO that nobody reads blocks: the program would wait there for ever.
-   ASSERT_EQ(0, ::mkfifo("blocked.xml", 0600));
-   LongBatchRun run("blocked.xml");
-   ASSERT_TRUE(run.IsSpawned());
-   ASSERT_TRUE(run.WaitForTrials());
-   run.Send(SIGINT);
-   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-   run.Send(SIGTERM);
-   EXPECT_EQ(143, run.Wait());
+   WriteBigEnvironment("big.xml");
+   std::ofstream("out.xml") << "previous result";
+   int landed = 0;
+   for (int attempt = 0; attempt < 20 && landed < 3; ++attempt)
+   {
+      pid_t pid = -1;
+      const std::string binary = TARKEL_BINARY;
+      const char* argv[] = {binary.c_str(), "--nogui", "-n",   "0", "-i", "big.xml",
+                            "-o",           "out.xml", nullptr};
+      posix_spawn_file_actions_t actions;
+      posix_spawn_file_actions_init(&actions);
+      posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+      ASSERT_EQ(0, posix_spawn(&pid, binary.c_str(), &actions, nullptr,
+                               const_cast<char* const*>(argv), environ));
+      posix_spawn_file_actions_destroy(&actions);
+      const auto start = std::chrono::steady_clock::now();
+      while (!HasTemporary("out.xml") &&
+             std::chrono::steady_clock::now() - start < std::chrono::seconds(30) &&
+             ::waitpid(pid, nullptr, WNOHANG) == 0)
+      {
+      }
+      ::kill(pid, SIGSTOP);
+      const bool inTheSave = HasTemporary("out.xml");
+      if (inTheSave)
+      {
+         ::kill(pid, SIGINT);
+         ::kill(pid, SIGTERM);
+      }
+      ::kill(pid, SIGCONT);
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_FALSE(HasTemporary("out.xml"));
+      if (inTheSave)
+      {
+         ++landed;
+         EXPECT_EQ(4, WEXITSTATUS(status));
+         EXPECT_EQ("previous result", VarnexTest::ReadFile("out.xml"));
+      }
+      else
+         std::ofstream("out.xml") << "previous result"; // the save was done before the hold
+   }
+   EXPECT_GT(landed, 0) << "no hold fell within a save";
 }

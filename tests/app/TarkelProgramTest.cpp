@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 #include <sys/wait.h>
 
 #include "support/TestSupport.h"
@@ -37,15 +38,31 @@ bool Contains(const std::string& text, const std::string& part)
 }
 } // namespace
 
-TEST(TarkelProgram, BatchRoadWithoutAnyObject)
+// With nothing loaded (no "-i", a forgotten one, or a file without objects) the batch runs
+// nothing and leaves the output's bytes as they were.
+TEST(TarkelProgram, BatchRoadWithNothingLoadedWritesNothing)
 {
    VarnexTest::TempDir dir;
-   const Outcome o = RunTarkel("--nogui");
-   EXPECT_EQ(0, o.exitCode) << o.output;
-   EXPECT_EQ("Running Tarkel without GUI\nEnd of Tarkel execution. Bye !\n", o.output);
-   const std::string saved = VarnexTest::ReadFile("Tarkel-out.xml");
-   EXPECT_TRUE(Contains(saved, "<Varnex Date=")) << saved;
-   EXPECT_FALSE(Contains(saved, "GlobalOptimObj"));
+   std::ofstream("empty.xml") << "<Varnex Date=\"x\">\n</Varnex>\n";
+   struct Case
+   {
+      const char* arguments;
+      const char* output;
+   };
+   for (const Case& c : {Case{"--nogui", "Tarkel-out.xml"},
+                         Case{"--nogui " VARNEX_EXAMPLES_DIR "/PbSO4.xml -n 10 -o out.xml", "out.xml"},
+                         Case{"--nogui -i empty.xml -n 10 -o out.xml", "out.xml"}})
+   {
+      std::ofstream(c.output) << "an earlier result";
+      const Outcome o = RunTarkel(c.arguments);
+      EXPECT_EQ(2, o.exitCode) << o.output;
+      EXPECT_TRUE(Contains(o.output, "Tarkel: nothing was loaded (load a file with -i file.xml): "
+                                     "nothing was run and \"" +
+                                         std::string(c.output) + "\" was not written\n"))
+          << o.output;
+      EXPECT_EQ("an earlier result", VarnexTest::ReadFile(c.output)) << c.arguments;
+      EXPECT_FALSE(Contains(o.output, "Bye"));
+   }
 }
 
 TEST(TarkelProgram, LoadsInputAndWritesTheNamedOutput)
@@ -144,6 +161,26 @@ TEST(TarkelProgram, FailedLoadsNeverOverwriteTheOutput)
       EXPECT_TRUE(Contains(o.output, std::string("Tarkel: could not load \"") + input)) << o.output;
       EXPECT_EQ("previous result", VarnexTest::ReadFile("out.xml")) << input;
    }
+}
+
+// A refused input changed nothing the user made: the refusal is said, and no emergency file
+// lands in the working folder.
+TEST(TarkelProgram, ARefusedInputDropsNoEmergencyFile)
+{
+   VarnexTest::TempDir dir;
+   std::ofstream("missing-crystal.xml")
+       << "<Varnex Date=\"x\">\n<DiffractionDataSingleCrystal Name=\"sx\" Crystal=\"nowhere\">"
+          "<HKLIobsSigmaWeightList>1 0 0 5 1 1</HKLIobsSigmaWeightList>"
+          "</DiffractionDataSingleCrystal>\n</Varnex>\n";
+   const Outcome o = RunTarkel("--nogui -i missing-crystal.xml -o out.xml");
+   EXPECT_EQ(2, o.exitCode) << o.output;
+   EXPECT_TRUE(Contains(o.output, "Tarkel: could not load \"missing-crystal.xml\": "
+                                  "ObjRegistry<T>::Find(nowhere): Not found !!"))
+       << o.output;
+   std::vector<std::string> names;
+   for (const auto& entry : std::filesystem::directory_iterator("."))
+      names.push_back(entry.path().filename().string());
+   EXPECT_EQ(std::vector<std::string>{"missing-crystal.xml"}, names);
 }
 
 TEST(TarkelProgram, InteractiveRoadIsRefusedWithoutADisplay)

@@ -65,6 +65,30 @@ TEST(VarnexException, ReportsAndWritesTheEmergencyFile)
    EXPECT_EQ(1u, SavedFiles().size()) << "no temporary file left behind";
 }
 
+// A refusal of input that changed nothing, or any failure while nothing can be lost, is
+// reported the same way but drops no file in the working folder.
+TEST(VarnexException, ARefusalBeforeAnyChangeMakesNoEmergencyFile)
+{
+   TempDir dir;
+   CoutCapture out;
+   {
+      const VarnexException refused("Importer(): file.dat, line 3: not a number",
+                                    InputRefused{});
+      EXPECT_STREQ("Importer(): file.dat, line 3: not a number", refused.what());
+   }
+   {
+      const NothingToLoseScope nothingToLose;
+      const VarnexException duringLoad("ObjRegistry<T>::Find(x): Not found !!");
+   }
+   EXPECT_EQ(out.str(), "Tarkel exception thrown!!\n  Message: Importer(): file.dat, line 3: not "
+                        "a number\nTarkel exception thrown!!\n  Message: "
+                        "ObjRegistry<T>::Find(x): Not found !!\n");
+   EXPECT_TRUE(SavedFiles().empty());
+   // The scope is over: a failure saves again.
+   const VarnexException after("a run failed");
+   EXPECT_EQ(1u, SavedFiles().size());
+}
+
 TEST(VarnexException, NeverOverwritesAnEarlierEmergencyFileOfTheSameSecond)
 {
    TempDir dir;

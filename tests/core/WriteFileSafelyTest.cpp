@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -80,6 +81,15 @@ TEST(WriteFileSafely, WritesDevicesAndFifosInPlaceAndRefusesFolders)
    EXPECT_TRUE(piped);
    EXPECT_EQ("through the pipe", received);
    EXPECT_TRUE(S_ISFIFO(ModeOf("pipe")));
+   // With nobody reading, the save gives up after its wait instead of blocking for ever.
+   const auto start = std::chrono::steady_clock::now();
+   const SaveResult unread = Write("pipe", "nobody reads this");
+   const double waited =
+       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+   EXPECT_FALSE(unread);
+   EXPECT_EQ("no program opened the FIFO for reading within 5 s", unread.GetReason());
+   EXPECT_GE(waited, kFifoReaderWaitSeconds - 0.1);
+   EXPECT_LT(waited, kFifoReaderWaitSeconds + 5);
 
    fs::create_directory("folder.xml");
    const SaveResult folder = Write("folder.xml", "x");

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -12,6 +11,7 @@
 #include "crystal/Atom.h"
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPowerAtom.h"
+#include "support/FixtureLines.h"
 #include "support/TestSupport.h"
 
 using namespace Varnex;
@@ -45,14 +45,12 @@ struct BruteForceCase
 
 std::vector<BruteForceCase> ReadCases()
 {
-   std::ifstream in(std::string(VARNEX_TEST_DATA_DIR) + "/crystal/dist_table.txt");
+   VarnexTest::FixtureLines lines("crystal/dist_table.txt");
    std::vector<BruteForceCase> cases;
-   std::string line;
-   while (std::getline(in, line))
+   while (lines.Next())
    {
-      std::istringstream words(line);
-      std::string key;
-      words >> key;
+      const std::string& key = lines.Key();
+      std::istringstream& words = lines.Words();
       if (key == "case")
       {
          cases.emplace_back();
@@ -65,7 +63,7 @@ std::vector<BruteForceCase> ReadCases()
          for (float& v : c.cell)
             words >> v;
       else if (key == "spacegroup")
-         std::getline(words >> std::ws, c.spaceGroup);
+         c.spaceGroup = lines.Rest();
       else if (key == "cutoff")
          words >> c.cutoff;
       else if (key == "atom")

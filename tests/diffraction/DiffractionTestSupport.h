@@ -1,11 +1,11 @@
 #ifndef VARNEX_TESTS_DIFFRACTIONTESTSUPPORT_H
 #define VARNEX_TESTS_DIFFRACTIONTESTSUPPORT_H
 
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "crystal/Atom.h"
@@ -13,6 +13,7 @@
 #include "crystal/ScatteringPowerAtom.h"
 #include "diffraction/Radiation.h"
 #include "diffraction/ScatteringData.h"
+#include "support/FixtureLines.h"
 
 namespace VarnexTest
 {
@@ -37,37 +38,26 @@ private:
    Varnex::Radiation mRadiation;
 };
 
-inline std::string DiffractionDataPath(const std::string& file)
-{
-   return std::string(VARNEX_TEST_DATA_DIR) + "/diffraction/" + file;
-}
-
-// Reads "key value..." lines, skipping comments; throws when the key is not next.
+// Reads a fixture of tests/data/diffraction whose keys come in a fixed order; throws when the
+// key is not next.
 class FixtureReader
 {
 public:
-   explicit FixtureReader(const std::string& file) : mIn(DiffractionDataPath(file))
-   {
-      if (!mIn)
-         throw std::runtime_error("cannot open fixture " + file);
-   }
+   explicit FixtureReader(const std::string& file) : mLines("diffraction/" + file) {}
+   // The next line whole, key included (a table row).
    std::istringstream Next()
    {
-      std::string line;
-      while (std::getline(mIn, line))
-         if (!line.empty() && line[0] != '#')
-            return std::istringstream(line);
-      throw std::runtime_error("fixture ends early");
+      if (!mLines.Next())
+         throw std::runtime_error("fixture ends early");
+      return std::istringstream(mLines.Line());
    }
    std::istringstream Expect(const std::string& key)
    {
-      std::istringstream is = Next();
-      std::string word;
-      is >> word;
-      if (word != key)
-         throw std::runtime_error("fixture: expected " + key + ", found " + word);
-      is >> std::ws;
-      return is;
+      if (!mLines.Next())
+         throw std::runtime_error("fixture ends early");
+      if (mLines.Key() != key)
+         throw std::runtime_error("fixture: expected " + key + ", found " + mLines.Key());
+      return std::move(mLines.Words());
    }
    std::string Text(const std::string& key)
    {
@@ -85,7 +75,7 @@ public:
    }
 
 private:
-   std::ifstream mIn;
+   FixtureLines mLines;
 };
 
 struct Cell

@@ -74,7 +74,12 @@ TEST(HklFileReader, RefusesMalformedFiles)
        {"1 0 0 10\n0 1 0 2O\n", 2, false, 0, "t.hkl, line 2: Iobs \"2O\" is not a number"},
        {"1 0 0 10\n\n0 1.5 0 20\n", 2, false, 0, "t.hkl, line 3: k \"1.5\" is not a whole number"},
        {"1 0 0 10 nan\n", 1, true, 0, "t.hkl, line 1: sigma \"nan\" is not a number"},
-       {"1 0 0 1e39\n", 1, false, 0, "t.hkl, line 1: Iobs \"1e39\" is not a number"},
+       {"1 0 0 1e39\n", 1, false, 0,
+        "t.hkl, line 1: Iobs \"1e39\" is too large: the agreement figures square it (at most "
+        "1e18)"},
+       {"1 0 0 10 2e19\n", 1, true, 0,
+        "t.hkl, line 1: sigma \"2e19\" is too large: the agreement figures square it (at most "
+        "1e18)"},
        {"1 0 0 1,5\n", 1, false, 0, "t.hkl, line 1: Iobs \"1,5\" is not a number"},
        {"1 0 0 +-5\n", 1, false, 0, "t.hkl, line 1: Iobs \"+-5\" is not a number"},
        {"0 0 0 20\n1 0 0 10\n", 2, false, 0,

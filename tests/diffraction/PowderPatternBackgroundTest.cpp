@@ -81,23 +81,45 @@ TEST(PowderPatternBackground, ImportsPairsAndInterpolatesLinearlyWithExtension)
    EXPECT_EQ(0, b.background->GetPowderPatternCalcVariance().GetNbElement());
 }
 
+// A file that is not numbers, or holds no pair, is refused with its line and the points in use
+// stay (3 here); a lone number at the end is dropped.
 TEST(PowderPatternBackground, FileEndings)
 {
    VarnexTest::TempDir dir;
+   WriteText("old.txt", "10 1\n20 2\n30 3\n");
    const struct
    {
       const char* text;
       long nbPoint;
-   } cases[] = {{"10 100\n20 200", 2},
-                {"10 100\n20 200\n30", 2},
-                {"10 100 x 20 200", 1},
-                {"title\n10 100\n", 0}};
+      const char* refusal; // the end of the message, when refused
+   } cases[] = {{"10 100\n20 200", 2, nullptr},
+                {"10 100\n20 200\n30", 2, nullptr},
+                {"10 100 x 20 200", 3, "bkg.txt, line 1: \"x\" is not a number"},
+                {"title\n10 100\n", 3, "bkg.txt, line 1: \"title\" is not a number"},
+                {"10 100\n20 2e99\n", 3, "bkg.txt, line 2: \"2e99\" is not a number"},
+                {"\n\n", 3, "no background point (pairs of 2theta and intensity)"}};
    for (const auto& c : cases)
    {
       WriteText("bkg.txt", c.text);
       PowderPatternBackground background;
       VarnexTest::CoutCapture capture;
-      background.ImportUserBackground("bkg.txt");
+      background.ImportUserBackground("old.txt");
+      std::string refusal;
+      try
+      {
+         background.ImportUserBackground("bkg.txt");
+      }
+      catch (const VarnexException& e)
+      {
+         refusal = e.what();
+      }
+      if (c.refusal != nullptr)
+      {
+         EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.text << ": " << refusal;
+         EXPECT_EQ(refusal.rfind("PowderPatternBackground::ImportUserBackground() : ", 0), 0u);
+      }
+      else
+         EXPECT_EQ(refusal, "") << c.text;
       EXPECT_EQ(c.nbPoint, background.GetInterpPoint2Theta().GetNbElement()) << c.text;
       EXPECT_EQ(c.nbPoint, background.GetNbPar()) << c.text;
    }

@@ -7,6 +7,7 @@
 #include "core/RefParType.h"
 #include "diffraction/PowderPattern.h"
 #include "diffraction/PowderTestComponent.h"
+#include "diffraction/TextDataReader.h"
 #include "support/TestSupport.h"
 
 using namespace Varnex;
@@ -299,4 +300,16 @@ TEST(PowderPatternCosts, BeginOptimizationFitsTheScalesFirst)
    EXPECT_GT(c->mNbPrepare, 0);
    EXPECT_TRUE(pattern.IsBeingRefined());
    pattern.EndOptimization();
+}
+
+// The largest values a data file may hold still give finite agreement figures: their squares,
+// eight to a float lane, stay within single precision.
+TEST(PowderPatternCosts, TheLargestAcceptedObservedValuesGiveFiniteFigures)
+{
+   PowderPattern pattern;
+   SetObserved(pattern, std::vector<float>(96, kMaxDataMagnitude));
+   AddComponent(pattern, "phase", true, std::vector<float>(96, 1.f));
+   AddComponent(pattern, "fixed", false, std::vector<float>(96, -kMaxDataMagnitude));
+   for (const float figure : {pattern.GetR(), pattern.GetRw(), pattern.GetChi2()})
+      EXPECT_TRUE(std::isfinite(figure)) << figure;
 }

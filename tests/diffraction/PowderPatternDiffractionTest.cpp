@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -16,6 +15,7 @@
 #include "diffraction/PowderPattern.h"
 #include "diffraction/PowderPatternDiffraction.h"
 #include "diffraction/PowderProfiles.h"
+#include "support/FixtureLines.h"
 #include "support/TestSupport.h"
 
 using namespace Varnex;
@@ -57,21 +57,19 @@ struct ReferencePattern
 
 ReferencePattern ReadReference(const std::string& name)
 {
-   std::ifstream in(std::string(VARNEX_TEST_DATA_DIR) + "/diffraction/powder_" + name + ".txt");
-   if (!in)
-      throw std::runtime_error("cannot read the reference " + name);
+   VarnexTest::FixtureLines lines("diffraction/powder_" + name + ".txt");
+   std::istream& in = lines.Stream();
    ReferencePattern ref;
    std::string line;
-   while (std::getline(in, line))
+   while (lines.Next())
    {
-      std::istringstream words(line);
-      std::string key;
-      words >> key;
+      const std::string& key = lines.Key();
+      std::istringstream& words = lines.Words();
       if (key == "cell")
          for (float& x : ref.cell)
             words >> x;
       else if (key == "spacegroup")
-         std::getline(words >> std::ws, ref.spaceGroup);
+         ref.spaceGroup = lines.Rest();
       else if (key == "atom")
       {
          ReferencePattern::Atom a;

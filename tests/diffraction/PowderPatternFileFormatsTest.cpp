@@ -245,6 +245,13 @@ TEST(PowderPatternFileFormats, MalformedFilesAreRefusedNamingFileAndLine)
        {TwoThetaObsSigma(1), Replace(xys, "12.000 400 20.00", "12.000 400"),
         "PowderPattern::ImportPowderPattern2ThetaObsSigma() : bad.dat, line 102: the last point "
         "lacks its intensity or sigma"},
+       // Finite, but its square overflows the agreement figures: NaN R factors.
+       {TwoThetaObsSigma(1), Replace(xys, "10.020 103 10.10", "10.020 2e19 10.10"),
+        "PowderPattern::ImportPowderPattern2ThetaObsSigma() : bad.dat, line 3: \"2e19\" is too "
+        "large: the agreement figures square it (at most 1e18)"},
+       {ReadPowderPatternFullprof4, Replace(fullprof4, "   10.50", "   -2e19"),
+        "PowderPattern::ImportPowderPatternFullprof4() : bad.dat, line 3: the field \"   -2e19\" "
+        "is too large: the agreement figures square it (at most 1e18)"},
        {TwoThetaObsSigma(200), xys,
         "PowderPattern::ImportPowderPattern2ThetaObsSigma() : bad.dat, line 102: the file ends "
         "before the end of its 200 header lines"},

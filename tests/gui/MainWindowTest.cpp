@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
+#include <wx/iconbndl.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/stattext.h>
@@ -18,13 +20,16 @@
 #include "diffraction/DiffractionDataSingleCrystal.h"
 #include "diffraction/PowderPattern.h"
 #include "diffraction/PowderPatternComponent.h"
-#include "gui/InteractiveStart.h"
-#include "gui/WXCrystMainFrame.h"
 #include "gui/WXFieldRefPar.h"
 #include "gui/WXRefinableObj.h"
 #include "gui/WXRegistry.h"
+#include "gui/Tooltips.h"
 #include "gui/WXTextFields.h"
+#include "gui/objects/WXCrystal.h"
+#include "gui/objects/WXPowderPattern.h"
 #include "gui/WindowIds.h"
+#include "gui/program/InteractiveStart.h"
+#include "gui/program/WXCrystMainFrame.h"
 #include "optim/OptimizationObj.h"
 #include "support/TestSupport.h"
 #include "xml/EnvironmentFile.h"
@@ -209,6 +214,62 @@ TEST_F(MainWindow, SaveCommitsTypedTextFirstAndSaveThenLoadRoundTrips)
    EXPECT_EQ(NbShown(gAllCrystals.WXGet()), 1u);
 }
 
+// A file that fails half-way: a crystal read whole, then one with an unknown space group and a
+// parameter that is not a number.
+const char* const kDamagedEnvironment = R"(<Varnex>
+  <Crystal Name="Read whole" SpaceGroup="P -1">
+    <Par Refined="0" Limited="1" Min="1" Max="100" Name="a">4.27</Par>
+  </Crystal>
+  <Crystal Name="Damaged" SpaceGroup="Q 9 nonsense">
+    <Par Refined="0" Limited="1" Min="1" Max="100" Name="a">four</Par>
+  </Crystal>
+</Varnex>
+)";
+
+// The saved environment without its date.
+std::string SavedWithoutDate(const std::filesystem::path& file)
+{
+   std::string text = ReadFile(file);
+   const std::size_t date = text.find(" Date=\"");
+   if (date != std::string::npos)
+      text.erase(date, text.find('"', date + 7) + 1 - date);
+   return text;
+}
+
+TEST_F(MainWindow, FailedLoadLeavesTheEnvironmentAndTheNextSaveAsTheyWere)
+{
+   Open();
+   ASSERT_TRUE(XMLCrystFileLoadAll(kEnvironment).IsOk());
+   PumpEvents();
+   const long nbTop = gTopRefinableObjs.GetNb();
+   const long nbCrystals = gAllCrystals.GetNb();
+   const long nbRefinable = gAllRefinableObjs.GetNb();
+   const unsigned int nbShown = NbShown(gAllCrystals.WXGet());
+   ScriptedDialogsScope dialogs;
+   const std::filesystem::path before = mDir.path() / "before.xml";
+   dialogs->Answer(before.string());
+   Command(WXCrystMainFrame::kSave);
+
+   const std::filesystem::path damaged = mDir.path() / "damaged.xml";
+   std::ofstream(damaged) << kDamagedEnvironment;
+   dialogs->Answer(damaged.string());
+   {
+      CoutCapture out;
+      Command(WXCrystMainFrame::kLoad);
+   }
+   ASSERT_EQ(dialogs->GetShown().size(), 3u);
+   EXPECT_EQ(dialogs->GetShown()[2].message.rfind("Could not load " + damaged.string(), 0), 0u);
+   EXPECT_EQ(gTopRefinableObjs.GetNb(), nbTop);
+   EXPECT_EQ(gAllCrystals.GetNb(), nbCrystals);
+   EXPECT_EQ(gAllRefinableObjs.GetNb(), nbRefinable) << "the half-read parts went too";
+   EXPECT_EQ(NbShown(gAllCrystals.WXGet()), nbShown) << "and their windows";
+
+   const std::filesystem::path after = mDir.path() / "after.xml";
+   dialogs->Answer(after.string());
+   Command(WXCrystMainFrame::kSave);
+   EXPECT_EQ(SavedWithoutDate(after), SavedWithoutDate(before));
+}
+
 TEST_F(MainWindow, ModelMessagesGoToTheStatusBarFromAnyThread)
 {
    Open();
@@ -243,15 +304,72 @@ TEST_F(MainWindow, ExceptionLeavingACommandIsShownAndTheProgramGoesOn)
 TEST_F(MainWindow, ToggleTooltipTwiceLeavesThemOnAndAboutNamesTheVersion)
 {
    Open();
+   Command(WXCrystMainFrame::kNewCrystal);
+   // The toolkit's own switch does nothing under GTK 3: the windows themselves lose their tips.
+   const auto tipOf = [](long crystal) {
+      auto* field = As<WXFieldRefPar>(gAllCrystals.GetObject(crystal).GetPar("a")->WXGet());
+      const wxToolTip* tip = field != nullptr ? field->GetToolTip() : nullptr;
+      return tip != nullptr ? tip->GetTip().utf8_string() : std::string("none");
+   };
+   const std::string tip = "right-click label to change limits";
+   EXPECT_EQ(tipOf(0), tip);
    Command(WXCrystMainFrame::kToggleTooltips);
    EXPECT_FALSE(AreTooltipsEnabled());
+   EXPECT_EQ(tipOf(0), "none");
+   Command(WXCrystMainFrame::kNewCrystal);
+   EXPECT_EQ(tipOf(1), "none") << "a window made while tooltips are off";
    Command(WXCrystMainFrame::kToggleTooltips);
    EXPECT_TRUE(AreTooltipsEnabled());
+   EXPECT_EQ(tipOf(0), tip);
+   EXPECT_EQ(tipOf(1), tip);
    ScriptedDialogsScope dialogs;
    Command(WXCrystMainFrame::kAbout);
    ASSERT_EQ(dialogs->GetShown().size(), 1u);
    EXPECT_EQ(dialogs->GetShown()[0].caption, "About Tarkel");
    EXPECT_NE(dialogs->GetShown()[0].message.find("1.5"), std::string::npos);
+}
+
+// The program's own icon, read back through the toolkit, on the main window and on the frames
+// the object windows open (a 3-D view, a powder graph).
+TEST_F(MainWindow, EveryFrameCarriesTheProgramIcon)
+{
+   Open();
+   Command(WXCrystMainFrame::kNewCrystal);
+   Command(WXCrystMainFrame::kNewPowderPattern);
+   As<WXCrystal>(gAllCrystals.GetObject(0).WXGet())->Open3DView();
+   SendMenuCommand(As<wxWindow>(gAllPowderPatterns.GetObject(0).WXGet()),
+                   WXPowderPattern::GetId(WXPowderPattern::Command::ShowGraph));
+   PumpEvents();
+   int nbFrames = 0;
+   for (wxWindow* window : wxTopLevelWindows)
+   {
+      auto* frame = dynamic_cast<wxTopLevelWindow*>(window);
+      ASSERT_NE(frame, nullptr);
+      ++nbFrames;
+      const wxIconBundle icons = frame->GetIcons();
+      EXPECT_EQ(icons.GetIconCount(), 3u) << frame->GetTitle();
+      for (const int size : {16, 32, 48})
+         EXPECT_EQ(icons.GetIcon(size, wxIconBundle::FALLBACK_NONE).GetWidth(), size)
+            << frame->GetTitle();
+   }
+   EXPECT_EQ(nbFrames, 3);
+
+   wxBitmap bitmap;
+   bitmap.CopyFromIcon(mpFrame->GetIcons().GetIcon(48, wxIconBundle::FALLBACK_NONE));
+   wxImage icon = bitmap.ConvertToImage();
+   SaveImage(icon.Scale(192, 192, wxIMAGE_QUALITY_NEAREST), "program-icon");
+   wxBitmap small;
+   small.CopyFromIcon(mpFrame->GetIcons().GetIcon(16, wxIconBundle::FALLBACK_NONE));
+   SaveImage(small.ConvertToImage().Scale(64, 64, wxIMAGE_QUALITY_NEAREST), "program-icon-16");
+   // Features: the dark blue tile, the three atoms, the white cell, see-through corners.
+   EXPECT_GT(CountColour(icon, wxColour(20, 40, 110), 10), 48 * 48 / 4) << "the tile";
+   for (const wxColour& atom :
+        {wxColour(230, 60, 40), wxColour(250, 200, 40), wxColour(60, 160, 250)})
+      EXPECT_GT(CountColour(icon, atom, 10), 10) << atom.GetAsString().utf8_string();
+   EXPECT_GT(CountColour(icon, wxColour(200, 210, 230), 10), 40) << "the cell";
+   ASSERT_TRUE(icon.HasMask() || icon.HasAlpha());
+   EXPECT_TRUE(icon.HasAlpha() ? icon.GetAlpha(0, 0) == 0 : icon.IsTransparent(0, 0))
+      << "a rounded corner";
 }
 
 TEST_F(MainWindow, ExitClosesTheWindow)

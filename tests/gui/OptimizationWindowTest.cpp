@@ -19,13 +19,13 @@
 #include "crystal/Atom.h"
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPowerAtom.h"
-#include "gui/InteractiveStart.h"
 #include "gui/OptimizationRunner.h"
-#include "gui/WXCrystMainFrame.h"
 #include "gui/WXFieldRefPar.h"
 #include "gui/WXMonteCarloObj.h"
 #include "gui/WXScrolledPage.h"
 #include "gui/WindowIds.h"
+#include "gui/program/InteractiveStart.h"
+#include "gui/program/WXCrystMainFrame.h"
 #include "optim/MonteCarloObj.h"
 #include "support/TestSupport.h"
 
@@ -160,6 +160,39 @@ TEST_F(OptimizationWindowTest, NewWindowShowsTheDefaultsAndAddAppendsTheObjectLi
    EXPECT_GT(CountColour(image, wxColour(255, 0, 0), 60), 20) << "the red optimiser label";
 }
 
+// Names link the objects of a saved file (a pattern names its crystal, an optimiser what it
+// moves): an emptied name field is refused and shows the name again.
+TEST_F(OptimizationWindowTest, EmptyNameIsRefusedAndTheOldOneKept)
+{
+   auto* crystalWindow = dynamic_cast<WXCrystObj*>(mpCrystal->WXCreate(mpPage));
+   ASSERT_NE(crystalWindow, nullptr);
+   mpPage->AddWindow(crystalWindow);
+   PumpEvents();
+   struct Case
+   {
+      WXCrystObj* window;
+      std::function<std::string()> name;
+   };
+   const Case cases[] = {{crystalWindow, [&] { return mpCrystal->GetName(); }},
+                         {mpWindow, [&] { return mpOptimizer->GetName(); }}};
+   for (const Case& c : cases)
+   {
+      const std::string before = c.name();
+      wxTextCtrl* control = TextControlOf(c.window->GetNameField());
+      ScriptedDialogsScope dialogs;
+      TypeInto(control, "");
+      PressEnter(control);
+      EXPECT_EQ(c.name(), before);
+      EXPECT_EQ(TextOf(control), before) << "the field shows the name again";
+      ASSERT_EQ(dialogs->GetShown().size(), 1u) << before;
+      EXPECT_EQ(dialogs->GetShown()[0].caption, "Whooops");
+      EXPECT_NE(dialogs->GetShown()[0].message.find("may not be empty"), std::string::npos);
+      TypeInto(control, "renamed " + before);
+      PressEnter(control);
+      EXPECT_EQ(c.name(), "renamed " + before) << "a name that is not empty still goes through";
+   }
+}
+
 // A whole run from the window: the worker's lines on standard output, the count down to 0, and
 // the stop file holding the environment as the run left it.
 TEST_F(OptimizationRunTest, RunCountsDownAndWritesTheStopFile)
@@ -182,6 +215,54 @@ TEST_F(OptimizationRunTest, RunCountsDownAndWritesTheStopFile)
    ASSERT_TRUE(XMLCrystFileSaveAll("now.xml"));
    EXPECT_EQ(EnvironmentWithoutDate(kOptimizationStopFile), EnvironmentWithoutDate("now.xml"));
    EXPECT_TRUE(mpCrystal->GetPar("a")->IsFixed()) << "the cell stays fixed after the run";
+}
+
+// A new optimiser holds nothing: Run would spend its 100000000 trials on nothing, printing
+// each; it is refused with a message naming the optimiser.
+TEST_F(OptimizationRunTest, RunWithNothingToOptimizeIsRefused)
+{
+   ScriptedDialogsScope dialogs;
+   std::string output;
+   {
+      CoutCapture capture;
+      SendMenuCommand(mpWindow, kIdRunOptimization.GetId());
+      PumpEvents();
+      output = capture.str();
+   }
+   EXPECT_FALSE(GetOptimizationRunner().IsActive());
+   ASSERT_EQ(dialogs->GetShown().size(), 1u);
+   EXPECT_EQ(dialogs->GetShown()[0].caption, "Nothing to optimize");
+   EXPECT_NE(dialogs->GetShown()[0].message.find("\"search\" has nothing to optimize"),
+             std::string::npos);
+   EXPECT_EQ(output, "");
+   EXPECT_EQ(mpOptimizer->GetTrialCounter(), 0);
+   EXPECT_EQ(TextOf(TrialsControl()), "100000000");
+   EXPECT_FALSE(std::filesystem::exists(kOptimizationStopFile));
+}
+
+// A stop file that cannot be written is shown on the main thread when the run ends, whether it
+// ends by itself or because the program closes.
+TEST_F(OptimizationRunTest, AStopFileThatCannotBeWrittenIsShownWhenTheRunEnds)
+{
+   AddCrystal();
+   std::filesystem::create_directory(kOptimizationStopFile);
+   const std::function<void()> enders[] = {[this] { WaitForRunEnd(); },
+                                           [] { StopOptimizationAndWait(); }};
+   for (const auto& end : enders)
+   {
+      SetTrials("2000");
+      ScriptedDialogsScope dialogs;
+      CoutCapture quiet;
+      SendMenuCommand(mpWindow, kIdRunOptimization.GetId());
+      end();
+      PumpEvents();
+      ASSERT_EQ(dialogs->GetShown().size(), 1u);
+      EXPECT_EQ(dialogs->GetShown()[0].kind, "message");
+      EXPECT_EQ(dialogs->GetShown()[0].message,
+                "The end of the optimization was not saved: could not write "
+                "\"Tarkel-LastOptimizationStop.xml\": Is a directory; any earlier file of that "
+                "name is kept");
+   }
 }
 
 // A negative count asks for a goal cost: reached, the run ends early; cancelled, it runs all

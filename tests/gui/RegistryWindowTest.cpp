@@ -110,6 +110,13 @@ TEST_F(RegistryWindows, ChooserListsClassAndNameAndReturnsTheChosenObject)
    EXPECT_EQ(ChooseObjectFromRegistry(empty, mpFrame, "Pick one:", index), nullptr);
    ASSERT_EQ(dialogs->GetShown().size(), 3u);
    EXPECT_EQ(dialogs->GetShown()[2].kind, "message") << "an empty list is said, not offered";
+   EXPECT_EQ(dialogs->GetShown()[2].message, "There is nothing to choose from: no crystal.")
+      << "what the user looks for, not the program's list";
+   ObjRegistry<RefinableObj> noObject("Global Top RefinableObj registry");
+   EXPECT_EQ(ChooseObjectFromRegistry(noObject, mpFrame, "Choose object to optimize:", index),
+             nullptr);
+   EXPECT_EQ(dialogs->GetShown().back().message,
+             "There is nothing to choose from: no crystal, powder pattern or single-crystal data.");
    EXPECT_EQ(index, -7);
 }
 

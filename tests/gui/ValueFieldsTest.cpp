@@ -81,6 +81,7 @@ TEST_F(ValueFields, RealKeystrokesTypeIntoTheFieldAndEnterCommits)
    EXPECT_EQ(GetPendingField(), nullptr);
 }
 
+// A value that is not finite as a float is refused: the model keeps its 7.
 TEST_F(ValueFields, MalformedTextCommitsItsNumericBeginningOrZero)
 {
    struct Case
@@ -89,7 +90,7 @@ TEST_F(ValueFields, MalformedTextCommitsItsNumericBeginningOrZero)
       float expected;
    };
    const Case cases[] = {{"12abc", 12}, {"", 0}, {"1e3", 1000}, {"  -2.5", -2.5f},
-                         {"+4", 4},     {"abc", 0}, {"nan", 0}, {"1e999", 0}};
+                         {"+4", 4},     {"abc", 0}, {"nan", 7}, {"1e999", 7}, {"1e39", 7}};
    float value = 7;
    auto* field = new WXFieldPar<float>(mpPage, "x:", -1, &value, 90);
    for (const Case& c : cases)

@@ -2,17 +2,16 @@
 #define VARNEX_TESTS_CRYSTALFIXTURE_H
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "crystal/Atom.h"
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPowerAtom.h"
+#include "support/FixtureLines.h"
 
 namespace VarnexTest
 {
@@ -38,22 +37,18 @@ struct ReferenceStructure
 
 inline ReferenceStructure ReadReference(const std::string& name)
 {
-   std::ifstream in(std::string(VARNEX_TEST_DATA_DIR) + "/crystal/" + name + ".ref");
-   if (!in)
-      throw std::runtime_error("cannot read the reference " + name);
+   FixtureLines lines("crystal/" + name + ".ref");
    ReferenceStructure ref;
    ref.name = name;
-   std::string line;
-   while (std::getline(in, line))
+   while (lines.Next())
    {
-      std::istringstream words(line);
-      std::string key;
-      words >> key;
+      const std::string& key = lines.Key();
+      std::istringstream& words = lines.Words();
       if (key == "cell")
          for (float& v : ref.cell)
             words >> v;
       else if (key == "spacegroup")
-         std::getline(words >> std::ws, ref.spaceGroup);
+         ref.spaceGroup = lines.Rest();
       else if (key == "order")
          words >> ref.order;
       else if (key == "atom")

@@ -1,6 +1,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,13 +13,14 @@
 #include "../objects/CrystalWindowFixture.h"
 #include "GuiTestSupport.h"
 #include "ScriptedDialogs.h"
+#include "core/RefObjOpt.h"
 #include "crystal/Atom.h"
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPowerAtom.h"
+#include "gui/BoxDialogs.h"
 #include "gui/OptimizationRunner.h"
 #include "gui/WXMonteCarloObj.h"
 #include "gui/WXOptimizationObj.h"
-#include "gui/canvas/BoxDialogs.h"
 #include "gui/canvas/WXGLCrystalCanvas.h"
 #include "gui/objects/WXCrystal.h"
 #include "optim/MonteCarloObj.h"
@@ -339,6 +342,50 @@ TEST_F(CrystalViewTest, HideCrystalLeavesTheMapWhichTogglesToFilled)
    EXPECT_LT(cut.Width(), redFilled.Width() * 3 / 4);
 }
 
+// The peak memory of the process in kB since the last reset (Linux's VmHWM).
+long PeakMemoryKB()
+{
+   std::ifstream status("/proc/self/status");
+   for (std::string line; std::getline(status, line);)
+      if (line.rfind("VmHWM:", 0) == 0)
+         return std::stol(line.substr(6));
+   return -1;
+}
+
+// A 16 KB checker map with Fourier limits ten cells a side: refused at once with the map's name
+// and the size, the box and the surface kept, and no gigabytes taken.
+TEST_F(CrystalViewTest, AFourierBoxPastTheSurfaceBoundIsRefusedAtOnce)
+{
+   const TempDir dir;
+   {
+      std::ofstream grd("checker.grd");
+      grd << "checker\n10 10 10 90 90 90\n20 20 20\n";
+      for (int n = 0; n < 20 * 20 * 20; ++n)
+         grd << (n / 400 + n / 20 + n) % 2 << "\n";
+   }
+   ASSERT_LT(std::filesystem::file_size("checker.grd"), 17000u);
+   mpCanvas->LoadFourierMap("checker.grd");
+   ScriptedDialogsScope d;
+   d->Answer("0 0.5 0 0.5 0 0.5");
+   Command(Cmd::ChangeFourierLimits);
+   const FractionalBox before = mpCanvas->GetFourierBox();
+   d->Answer("-5 5 -5 5 -5 5");
+   // Linux resets the peak to the present size on "5".
+   std::ofstream("/proc/self/clear_refs") << "5";
+   const long memoryBefore = PeakMemoryKB();
+   const auto start = std::chrono::steady_clock::now();
+   Command(Cmd::ChangeFourierLimits);
+   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+   EXPECT_LT(PeakMemoryKB() - memoryBefore, 200 * 1024);
+   ASSERT_EQ(d->GetShown().size(), 3u);
+   EXPECT_EQ(d->GetShown()[2].kind, "message");
+   EXPECT_EQ(d->GetShown()[2].message,
+             "The iso-surface of \"checker.grd\" over this box would take 124 MB for its nodes "
+             "alone, more than the 64 MB allowed: choose a smaller box");
+   EXPECT_EQ(mpCanvas->GetFourierBox().xMin, before.xMin);
+   EXPECT_EQ(mpCanvas->GetFourierBox().xMax, before.xMax);
+}
+
 TEST_F(CrystalViewTest, BoxDialogsRefuseWhatTheyCannotUse)
 {
    ScriptedDialogsScope d;
@@ -376,6 +423,69 @@ TEST_F(CrystalViewTest, BoxDialogsRefuseWhatTheyCannotUse)
              "Sorry, Zmin must be less than Zmax!");
    EXPECT_EQ(std::get<InputRefusal>(ReadBoundingBox({"0", "1", "0", "z", "0", "1"})).message,
              "Invalid value for Ymax!");
+   // Numbers a float cannot hold are refused like any other text that is not one.
+   EXPECT_EQ(std::get<InputRefusal>(ReadBoundingBox({"-1e39", "1", "0", "1", "0", "1"})).message,
+             "Invalid value for Xmin!");
+   EXPECT_EQ(std::get<InputRefusal>(ReadBoundingBox({"0", "1e39", "0", "1", "0", "1"})).message,
+             "Invalid value for Xmax!");
+   EXPECT_EQ(std::get<InputRefusal>(ReadPosition({"0.1", "0.2", "1e39"})).message,
+             "Invalid value for Z!");
+}
+
+// With the box off the cell's centre, the status bar names the point at the centre of the view
+// and the map's value there, and "Set view cntr" goes to the point asked for.
+TEST_F(CrystalViewTest, CentreAndMapValueOfAnOffCentreBox)
+{
+   mpCanvas->LoadFourierMap(kBlob);
+   ScriptedDialogsScope d;
+   d->Answer("0 0.5 0 1 0 1");
+   Command(Cmd::ChangeDisplayLimits);
+   ASSERT_EQ(mpCanvas->GetDisplayBox().xMax, 0.5f);
+   Grab();
+   // 2 exp(-0.25^2 / (2 0.15^2)) = 0.4988 at x = 0.25.
+   EXPECT_EQ(mpCanvas->GetStatusText(), "Center@(0.250,0.500,0.500), map(blob.grd)= 0.50e");
+
+   d->Answer("0.4 0.5 0.5");
+   Command(Cmd::SetViewCentre);
+   EXPECT_NEAR(mpCanvas->GetViewCentre()[0], (0.25f - 0.4f) * 10, 1e-5);
+   Grab();
+   // 2 exp(-0.1^2 / (2 0.15^2)) = 1.601.
+   EXPECT_EQ(mpCanvas->GetStatusText(), "Center@(0.400,0.500,0.500), map(blob.grd)= 1.60e");
+}
+
+// "Display Enantiomer" mirrors the maps with the atoms: the density stays over its atom, which
+// moves to the other side of the view.
+TEST_F(CrystalViewTest, MirroredMapStaysOverTheMirroredAtom)
+{
+   Scatterer& atom = mpCrystal->GetScatterer(0);
+   atom.SetX(0.3f);
+   atom.SetY(0.5f);
+   atom.SetZ(0.5f);
+   Command(Cmd::ToggleAtomLabels);
+   mpCanvas->LoadFourierMap(VARNEX_GUI_TEST_DATA_DIR "/gui/view3d/blob-x0.3.grd");
+   RefObjOpt* enantiomer = nullptr;
+   for (long i = 0; i < mpCrystal->GetNbOption(); ++i)
+      if (mpCrystal->GetOption(i).GetName() == "Display Enantiomer")
+         enantiomer = &mpCrystal->GetOption(i);
+   ASSERT_NE(enantiomer, nullptr);
+   const int middle = mpCanvas->GetClientSize().x / 2;
+   for (const int choice : {0, 1})
+   {
+      enantiomer->SetChoice(choice);
+      mpWindow->SyncFromModel();
+      Command(Cmd::Update);
+      const wxImage shown = Grab();
+      if (choice == 1)
+         SaveScreenshot(mpCanvas->GetParent(), "enantiomer-map");
+      const PixelBox map = Find(shown, Red);
+      const PixelBox atomPixels = Find(shown, AtomBlue);
+      ASSERT_GT(map.count, 100) << choice;
+      ASSERT_GT(atomPixels.count, 100) << choice;
+      const int mapX = (map.xMin + map.xMax) / 2, atomX = (atomPixels.xMin + atomPixels.xMax) / 2;
+      EXPECT_NEAR(mapX, atomX, 6) << "the density over its atom, enantiomer " << choice;
+      // x = 0.3 lies left of the cell's centre; mirrored, right of it.
+      EXPECT_EQ(atomX > middle, choice == 1) << atomX << " " << middle;
+   }
 }
 
 TEST_F(CrystalViewTest, ContoursAreColouredChosenAndAdded)

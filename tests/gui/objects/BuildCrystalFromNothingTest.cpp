@@ -13,10 +13,10 @@
 #include "crystal/Atom.h"
 #include "diffraction/PowderPattern.h"
 #include "diffraction/PowderPatternDiffraction.h"
-#include "gui/WXCrystMainFrame.h"
 #include "gui/WXTextFields.h"
 #include "gui/objects/WXAtom.h"
 #include "gui/objects/WXScatteringPowerAtom.h"
+#include "gui/program/WXCrystMainFrame.h"
 #include "support/TestSupport.h"
 #include "xml/EnvironmentFile.h"
 

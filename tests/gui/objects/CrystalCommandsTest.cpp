@@ -146,9 +146,11 @@ TEST_F(CrystalCommandsTest, SavesWriteTheDescriptionWithDistancesAndTheCIF)
    const std::string cif = ReadFile("out.cif");
    EXPECT_NE(cif.find("_cell_length_a"), std::string::npos);
    EXPECT_NE(cif.find("O1"), std::string::npos);
-   // A file that cannot be written is skipped without a word.
+   // A file that cannot be written is said so, with the system's reason.
    Run(Cmd::SaveCIF, {"no/such/folder/out.cif"});
-   EXPECT_EQ(mShown.size(), 1u);
+   ASSERT_EQ(mShown.size(), 2u);
+   EXPECT_EQ(mShown[1].message, "could not write \"no/such/folder/out.cif\": No such file or "
+                                "directory; any earlier file of that name is kept");
 }
 
 TEST_F(CrystalCommandsTest, AddedPowersAndScatterersGetTheirDefaultsAndTheirWindows)

@@ -8,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "GuiTestSupport.h"
+#include "core/VarnexException.h"
 #include "ScriptedDialogs.h"
 #include "crystal/Crystal.h"
 #include "diffraction/PowderPattern.h"
@@ -86,6 +87,25 @@ TEST_F(PowderComponentWindows, BackgroundImportAndCancel)
    mDialogs->Answer(file);
    SendMenuCommand(window, WXPowderPatternBackground::GetImportId());
    EXPECT_EQ(mpBackground->GetNbPar(), 3);
+
+   // A file that is not numbers is refused with the file and the line; the points stay.
+   const std::string notNumbers = (dir.path() / "notes.txt").string();
+   std::ofstream(notNumbers) << "10 210\nbackground measured on Monday\n";
+   mDialogs->Answer(notNumbers);
+   try
+   {
+      CoutCapture quiet;
+      SendMenuCommand(window, WXPowderPatternBackground::GetImportId());
+      ADD_FAILURE() << "the file was taken";
+   }
+   catch (const VarnexException& e)
+   {
+      EXPECT_NE(std::string(e.what()).find(notNumbers + ", line 2: \"background\" is not a number"),
+                std::string::npos)
+         << e.what();
+   }
+   EXPECT_EQ(mpBackground->GetNbPar(), 3);
+   EXPECT_FLOAT_EQ(mpBackground->GetInterpPointIntensity()(0), 200.f);
 }
 
 TEST_F(PowderComponentWindows, PhaseCrystalProfileFieldsAndChooser)

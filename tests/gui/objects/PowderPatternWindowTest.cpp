@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "GuiTestSupport.h"
@@ -22,6 +23,7 @@
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
 #include "gui/objects/WXPowderPattern.h"
+#include "gui/objects/WXPowderPatternGraph.h"
 #include "gui/objects/WXRadiation.h"
 #include "support/TestSupport.h"
 
@@ -291,4 +293,64 @@ TEST_F(PowderPatternWindow, EveryImporterFromTheMenuAndARefusedFileChangesNothin
    mDialogs->Cancel();
    Run(Command::ImportFullprof);
    EXPECT_EQ(mPattern.GetNbPoint(), nb);
+}
+
+// A graph open on a pattern that has no points yet: a component added computes nothing, so no
+// error is raised and no emergency file written.
+TEST_F(PowderPatternWindow, ComponentsAddWithAGraphOpenOnAPatternWithoutPoints)
+{
+   TempDir dir;
+   Crystal crystal(8.48f, 5.40f, 6.96f, "Pnma");
+   crystal.SetName("PbSO4");
+   Run(Command::ShowGraph);
+   ASSERT_NE(mpWindow->GetGraph(), nullptr);
+   const std::string phase = std::to_string(gAllCrystals.Find(crystal));
+   for (Command c : {Command::AddPhase, Command::AddBackground})
+   {
+      const size_t nbShown = mDialogs->GetShown().size();
+      if (c == Command::AddPhase)
+         mDialogs->Answer(phase);
+      CoutCapture out;
+      Run(c);
+      PumpEvents();
+      EXPECT_EQ(out.str().find("holds no reflections"), std::string::npos) << out.str();
+      EXPECT_EQ(mDialogs->GetShown().size(), nbShown + (c == Command::AddPhase ? 1 : 0))
+         << "no error message";
+   }
+   EXPECT_EQ(mPattern.GetNbPowderPatternComponent(), 2);
+   EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "no emergency file";
+}
+
+// "Simulation mode" replaces the observed pattern: the graph and the agreement figures show the
+// new one at once, the figures as a fresh refresh computes them.
+TEST_F(PowderPatternWindow, SimulationRefreshesTheGraphAndTheFigures)
+{
+   const TempDir dir;
+   std::ofstream("background.txt") << "10 100\n20 200\n";
+   auto* background = new PowderPatternBackground;
+   mPattern.AddPowderPatternComponent(*background);
+   {
+      CoutCapture quiet;
+      background->ImportUserBackground("background.txt");
+   }
+   const auto rwpShown = [this] {
+      for (unsigned int i = 0; i < mpWindow->GetChildren().GetNb(); ++i)
+         if (auto* f = dynamic_cast<WXFieldPar<float>*>(mpWindow->GetChildren().Get(i)))
+            if (f->GetLabelControl()->GetLabel() == "Rwp")
+               return TextOf(dynamic_cast<wxTextCtrl*>(f->FindWindow(kIdEditControl)));
+      return std::string("no field");
+   };
+   Answer({"10", "20", "100"});
+   Run(Command::Simulate);
+   Run(Command::ShowGraph);
+   ASSERT_NE(mpWindow->GetGraph(), nullptr);
+   const std::string first = rwpShown();
+
+   Answer({"15", "20", "300"});
+   Run(Command::Simulate);
+   EXPECT_EQ(mpWindow->GetGraph()->GetView().GetNbPoint(), 300) << "the graph shows the new one";
+   const std::string second = rwpShown();
+   EXPECT_NE(second, first);
+   mpWindow->SyncFromModel();
+   EXPECT_EQ(rwpShown(), second) << "already the model's figure";
 }

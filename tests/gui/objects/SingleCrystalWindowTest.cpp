@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include <wx/button.h>
@@ -113,6 +116,29 @@ TEST_F(SingleCrystalWindow, SimulationMethodsAndCancels)
    const long unique = mData.GetNbRefl();
    EXPECT_GT(unique, 0);
    EXPECT_GT(all, 10 * unique) << "Pm-3m has 48 operations";
+}
+
+// An import or a simulation changes the data: the figures follow at once, as a fresh refresh
+// computes them.
+TEST_F(SingleCrystalWindow, FiguresFollowAnImportAndASimulation)
+{
+   mData.SetCrystal(mCrystal);
+   const std::string file =
+       VARNEX_GUI_TEST_DATA_DIR "/diffraction/single_crystal/iobs_unsorted.hkl";
+   std::array<float, 4> before = mpWindow->GetFigures();
+   const std::vector<std::pair<Command, std::vector<std::string>>> commands = {
+       {Command::ImportIobs, {file, "3"}}, {Command::Simulate, {"50", "1"}}};
+   for (const auto& [command, answers] : commands)
+   {
+      for (const std::string& a : answers)
+         mDialogs->Answer(a);
+      Run(command);
+      const std::array<float, 4> after = mpWindow->GetFigures();
+      EXPECT_NE(after, before) << "the data changed";
+      mpWindow->SyncFromModel();
+      EXPECT_EQ(mpWindow->GetFigures(), after) << "already the model's figures";
+      before = after;
+   }
 }
 
 TEST_F(SingleCrystalWindow, ImportsRefuseACountBelowOneAndRadiationPresets)

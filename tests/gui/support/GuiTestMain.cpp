@@ -7,7 +7,7 @@
 #include <wx/evtloop.h>
 #include <wx/image.h>
 
-#include "gui/InteractiveStart.h"
+#include "gui/program/InteractiveStart.h"
 
 namespace
 {

@@ -109,6 +109,13 @@ std::string SaveScreenshot(wxWindow* window, const std::string& name)
    return file.string();
 }
 
+std::string SaveImage(const wxImage& image, const std::string& name)
+{
+   const std::filesystem::path file = ScreenshotFolder() / (name + ".png");
+   image.SaveFile(wxString(file.string()), wxBITMAP_TYPE_PNG);
+   return file.string();
+}
+
 long CountColour(const wxImage& image, const wxColour& colour, int tolerance)
 {
    long count = 0;

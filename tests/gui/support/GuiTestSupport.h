@@ -43,6 +43,8 @@ protected:
 // build, tests/gui/screenshots (its path is returned), for a person to look at.
 wxImage GrabWindow(wxWindow* window);
 std::string SaveScreenshot(wxWindow* window, const std::string& name);
+// An image made by the program (an icon read back), saved the same way.
+std::string SaveImage(const wxImage& image, const std::string& name);
 // The number of pixels of an image close to a colour (each channel within the tolerance).
 long CountColour(const wxImage& image, const wxColour& colour, int tolerance = 8);
 

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "gui/canvas/BoxDialogs.h"
+#include "gui/BoxDialogs.h"
 
 namespace VarnexTest
 {

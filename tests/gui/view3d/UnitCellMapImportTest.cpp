@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <algorithm>
@@ -265,10 +266,12 @@ TEST(UnitCellMapImportTest, IsosurfaceCoversTheFourierOrTheDisplayBox)
    EXPECT_EQ(one, 1u);
    (void)lo1;
    (void)hi1;
-   // A box far larger than the cell is not built, with a message.
+   // A box far larger than the cell is not built, with a message naming the map and the size.
    CoutCapture out;
    EXPECT_TRUE(map.BuildIsosurface(1.f, {-100, 100, -100, 100, -100, 100}, kStandardDisplayBox).empty());
-   EXPECT_NE(out.str().find("too large"), std::string::npos);
+   EXPECT_NE(out.str().find("The iso-surface of \"origin.grd\" over this box would take "),
+             std::string::npos)
+       << out.str();
 }
 
 TEST(UnitCellMapImportTest, ContourListIsOneBatchOfTriangles)
@@ -283,4 +286,46 @@ TEST(UnitCellMapImportTest, ContourListIsOneBatchOfTriangles)
    const auto* batch = std::get_if<DrawCall::Triangles>(&sink.GetCalls()[0]);
    ASSERT_NE(batch, nullptr);
    EXPECT_EQ(batch->triangles.size(), map.BuildIsosurface(1.f, kUnset, kStandardDisplayBox).size());
+}
+
+// The whole iso-surface is bounded, nodes and triangles: past the bound nothing is built, the
+// refusal names the map and the size, and it comes at once.
+TEST(UnitCellMapImportTest, AnIsosurfaceLargerThanTheBoundIsRefusedAtOnce)
+{
+   Crystal crystal(10, 10, 10, "P1");
+   const auto checker = [](int i, int j, int k) { return (i + j + k) % 2; };
+   struct Case
+   {
+      int n;
+      FractionalBox box;
+      std::string message;
+   };
+   const Case cases[] = {
+       // 201^3 nodes: the 16 KB map over ten cells a side.
+       {20,
+        {-5, 5, -5, 5, -5, 5},
+        "The iso-surface of \"checker.grd\" over this box would take 124 MB for its nodes alone, "
+        "more than the 64 MB allowed: choose a smaller box\n"},
+       // 101^3 nodes fit, but every cell is cut: four million triangles.
+       {100,
+        {0, 1, 0, 1, 0, 1},
+        "The iso-surface of \"checker.grd\" at 0.5 over this box would take more than the 64 MB "
+        "allowed: choose a smaller box or another contour value\n"},
+   };
+   for (const Case& c : cases)
+   {
+      UnitCellMapImport map(crystal);
+      ASSERT_TRUE(Import(map, GrdText(c.n, c.n, c.n, checker), "checker.grd"));
+      EXPECT_EQ(map.RefuseIsosurfaceBox(c.box, kStandardDisplayBox).empty(), c.n == 100);
+      CoutCapture out;
+      const auto start = std::chrono::steady_clock::now();
+      EXPECT_TRUE(map.BuildIsosurface(0.5f, c.box, kStandardDisplayBox).empty());
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+      EXPECT_EQ(out.str(), c.message);
+   }
+   // Within the bound the same map builds whole.
+   UnitCellMapImport small(crystal);
+   ASSERT_TRUE(Import(small, GrdText(20, 20, 20, checker), "checker.grd"));
+   EXPECT_EQ(small.BuildIsosurface(0.5f, {0, 1, 0, 1, 0, 1}, kStandardDisplayBox).size(),
+             4u * 20 * 20 * 20);
 }

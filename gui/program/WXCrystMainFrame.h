@@ -1,5 +1,5 @@
-#ifndef VARNEX_GUI_WXCRYSTMAINFRAME_H
-#define VARNEX_GUI_WXCRYSTMAINFRAME_H
+#ifndef VARNEX_GUI_PROGRAM_WXCRYSTMAINFRAME_H
+#define VARNEX_GUI_PROGRAM_WXCRYSTMAINFRAME_H
 
 #include <string>
 
@@ -62,9 +62,6 @@ private:
 
    wxNotebook* mpNotebook;
 };
-
-// Whether tooltips are shown (on at start).
-bool AreTooltipsEnabled();
 
 } // namespace Varnex
 

@@ -1,8 +1,5 @@
-#include "gui/canvas/BoxDialogs.h"
+#include "gui/BoxDialogs.h"
 
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <utility>
 
 #include <wx/button.h>
@@ -11,6 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "gui/Dialogs.h"
+#include "gui/NumberText.h"
 
 namespace Varnex
 {
@@ -20,20 +18,11 @@ namespace
 // The number a text begins with, if it begins with one.
 bool ReadNumber(const std::string& text, float& value)
 {
-   const char* begin = text.c_str();
-   char* end = nullptr;
-   const double v = std::strtod(begin, &end);
-   if (end == begin || !std::isfinite(v))
+   const TypedNumber read = ReadTypedFloat(text);
+   if (read.status != TypedNumber::Status::Number)
       return false;
-   value = static_cast<float>(v);
+   value = static_cast<float>(read.value);
    return true;
-}
-
-std::string Format(const char* format, float value)
-{
-   char text[64];
-   std::snprintf(text, sizeof text, format, static_cast<double>(value));
-   return text;
 }
 
 wxTextCtrl* AddField(wxWindow* parent, wxSizer* grid, const std::string& text)
@@ -126,8 +115,8 @@ UserSelectBoundingBox::UserSelectBoundingBox(wxWindow* parent, const std::string
    for (std::size_t axis = 0; axis < 3; ++axis)
    {
       AddLabel(this, grid, rows[axis]);
-      mFields[2 * axis] = AddField(this, grid, Format("%f", values[2 * axis]));
-      mFields[2 * axis + 1] = AddField(this, grid, Format("%f", values[2 * axis + 1]));
+      mFields[2 * axis] = AddField(this, grid, FormatNumber("%f", values[2 * axis]));
+      mFields[2 * axis + 1] = AddField(this, grid, FormatNumber("%f", values[2 * axis + 1]));
    }
    LayOut(this, message, grid);
    Bind(wxEVT_BUTTON, &UserSelectBoundingBox::OnOk, this, wxID_OK);
@@ -154,7 +143,7 @@ UserXYZBox::UserXYZBox(wxWindow* parent, const std::string& message,
    for (std::size_t i = 0; i < 3; ++i)
    {
       AddLabel(this, grid, rows[i]);
-      mFields[i] = AddField(this, grid, Format("%.3f", xyz[i]));
+      mFields[i] = AddField(this, grid, FormatNumber("%.3f", xyz[i]));
    }
    LayOut(this, message, grid);
    Bind(wxEVT_BUTTON, &UserXYZBox::OnOk, this, wxID_OK);

@@ -1,4 +1,4 @@
-#include "gui/InstallWindows.h"
+#include "gui/program/InstallWindows.h"
 
 #include "core/RefinableObj.h"
 #include "core/WindowFactories.h"

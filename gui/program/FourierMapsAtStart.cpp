@@ -1,4 +1,4 @@
-#include "gui/canvas/FourierMapsAtStart.h"
+#include "gui/program/FourierMapsAtStart.h"
 
 #include "core/InformUser.h"
 #include "crystal/Crystal.h"

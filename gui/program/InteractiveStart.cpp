@@ -1,4 +1,4 @@
-#include "gui/InteractiveStart.h"
+#include "gui/program/InteractiveStart.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -9,9 +9,9 @@
 
 #include "core/InformUser.h"
 #include "gui/Dialogs.h"
-#include "gui/InstallWindows.h"
-#include "gui/WXCrystMainFrame.h"
-#include "gui/canvas/FourierMapsAtStart.h"
+#include "gui/program/FourierMapsAtStart.h"
+#include "gui/program/InstallWindows.h"
+#include "gui/program/WXCrystMainFrame.h"
 
 namespace Varnex
 {

@@ -1,4 +1,4 @@
-#include "gui/WXCrystMainFrame.h"
+#include "gui/program/WXCrystMainFrame.h"
 
 #include <array>
 
@@ -17,11 +17,13 @@
 #include "diffraction/PowderPatternComponent.h"
 #include "gui/ChooseObject.h"
 #include "gui/Dialogs.h"
-#include "gui/InteractiveStart.h"
 #include "gui/OptimizationRunner.h"
+#include "gui/ProgramIcon.h"
+#include "gui/Tooltips.h"
 #include "gui/WXCrystObjBasic.h"
 #include "gui/WXScrolledPage.h"
 #include "gui/WindowIds.h"
+#include "gui/program/InteractiveStart.h"
 #include "optim/MonteCarloObj.h"
 #include "optim/OptimizationObj.h"
 #include "xml/EnvironmentFile.h"
@@ -33,8 +35,6 @@ namespace
 {
 // The application's ids: ten for the commands, fifteen kept in reserve.
 const std::array<WindowIdCounter, 25> kMainFrameIds{};
-
-bool gTooltipsEnabled = true;
 
 const char* const kNewName = "Change Me!";
 
@@ -53,11 +53,6 @@ int WXCrystMainFrame::GetCommandId(Command command)
    return kMainFrameIds[command].GetId();
 }
 
-bool AreTooltipsEnabled()
-{
-   return gTooltipsEnabled;
-}
-
 WXCrystMainFrame::WXCrystMainFrame(const std::string& title, const wxPoint& position,
                                    const wxSize& size, bool showAbout)
     : wxFrame(nullptr, wxID_ANY, wxString::FromUTF8(title), position, size,
@@ -71,6 +66,7 @@ WXCrystMainFrame::WXCrystMainFrame(const std::string& title, const wxPoint& posi
    sizer->Add(mpNotebook, 1, wxEXPAND | wxALL, 2);
    SetSizer(sizer);
    AddPages();
+   SetProgramIcon(this);
    // Windows that post an update to themselves and route none: it ends here.
    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent&) {}, kIdUpdateUI);
    Bind(wxEVT_CLOSE_WINDOW, &WXCrystMainFrame::OnClose, this);
@@ -192,11 +188,16 @@ void WXCrystMainFrame::OnSave(wxCommandEvent&)
 
 bool WXCrystMainFrame::LoadFile(const std::string& fileName)
 {
+   // A file that fails to load adds nothing: what it had read goes again, so that a half-read
+   // object never reaches the next Save.
+   const EnvironmentMark before = MarkEnvironment();
    const XMLLoadResult result = XMLCrystFileLoadAll(fileName);
-   if (!result.IsOk())
-      GetDialogs().ShowMessage(this, "Could not load " + fileName + ":\n" + result.GetMessage(),
-                               "Whooops", Dialogs::Icon::Error);
-   return result.IsOk();
+   if (result.IsOk())
+      return true;
+   DeleteEnvironmentAfter(before);
+   GetDialogs().ShowMessage(this, "Could not load " + fileName + ":\n" + result.GetMessage(),
+                            "Whooops", Dialogs::Icon::Error);
+   return false;
 }
 
 bool WXCrystMainFrame::SaveFile(const std::string& fileName)
@@ -252,8 +253,7 @@ void WXCrystMainFrame::OnNewMonteCarloObj(wxCommandEvent&)
 
 void WXCrystMainFrame::OnToggleTooltips(wxCommandEvent&)
 {
-   gTooltipsEnabled = !gTooltipsEnabled;
-   wxToolTip::Enable(gTooltipsEnabled);
+   EnableTooltips(!AreTooltipsEnabled());
 }
 
 } // namespace Varnex

@@ -1,5 +1,5 @@
-#ifndef VARNEX_GUI_CANVAS_BOXDIALOGS_H
-#define VARNEX_GUI_CANVAS_BOXDIALOGS_H
+#ifndef VARNEX_GUI_BOXDIALOGS_H
+#define VARNEX_GUI_BOXDIALOGS_H
 
 #include <array>
 #include <string>
