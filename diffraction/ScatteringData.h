@@ -225,12 +225,15 @@ private:
    void InitGlobalBisoPar();
    bool UpdatePowerIndex() const;
    void CalcSymmetryFactors() const;
+   // The symmetry images of the components, grouped by distinct power, for the geometric sums.
+   void PlaceGeomImages() const;
 
    // Work arrays of the geometric sums, kept between calls so that a trial allocates nothing:
-   // the symmetry images of the components, grouped by distinct power.
+   // the symmetry images of the components, grouped by distinct power, and each power's A and B.
    mutable std::vector<float> mImageX, mImageY, mImageZ, mImageW;
    mutable std::vector<long> mImageStart, mImageNext;
    mutable std::vector<long> mComponentPower;
+   mutable std::vector<float*> mGeomRealData, mGeomImagData;
    mutable std::vector<char> mPowerUsedScratch;
    // Lattice-centring factor and inversion-centre phase per used reflection; they depend only on
    // the indices and the space group, so they are kept until either changes.
