@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -36,11 +37,14 @@ void WXFieldString::SyncFromModel()
 
 void WXFieldString::RefreshControls()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
-   if (!mNeedsRefresh)
-      return;
-   WriteText(mpControl, mCache);
-   mNeedsRefresh = false;
+   std::string text;
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      if (!std::exchange(mNeedsRefresh, false))
+         return;
+      text = mCache;
+   }
+   WriteText(mpControl, text);
 }
 
 void WXFieldString::RevertValue()
@@ -95,11 +99,14 @@ WXFieldName::WXFieldName(wxWindow* parent, const std::string& label, NameFieldOw
 
 void WXFieldName::RefreshControls()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
-   if (!mNeedsRefresh)
-      return;
-   WriteText(mpControl, mCache);
-   mNeedsRefresh = false;
+   std::string text;
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      if (!std::exchange(mNeedsRefresh, false))
+         return;
+      text = mCache;
+   }
+   WriteText(mpControl, text);
 }
 
 void WXFieldName::RevertValue()
@@ -111,10 +118,11 @@ void WXFieldName::RevertValue()
 
 void WXFieldName::CommitEdit()
 {
+   const std::string text = ReadText(mpControl);
    {
       const GuiCacheLock lock(GuiCacheMutex());
       mPrevious = mCache;
-      mCache = ReadText(mpControl);
+      mCache = text;
    }
    mpOwner->OnNameChanged(GetFieldId());
 }
@@ -180,11 +188,14 @@ template <class T> void WXFieldPar<T>::SyncFromModel()
 
 template <class T> void WXFieldPar<T>::RefreshControls()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
-   if (!mNeedsRefresh)
-      return;
-   WriteText(mpControl, FormatFieldValue(mCache * mFactor));
-   mNeedsRefresh = false;
+   T value{};
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      if (!std::exchange(mNeedsRefresh, false))
+         return;
+      value = mCache;
+   }
+   WriteText(mpControl, FormatFieldValue(value * mFactor));
 }
 
 template <class T> void WXFieldPar<T>::RevertValue()
