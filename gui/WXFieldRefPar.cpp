@@ -43,6 +43,13 @@ std::optional<float> AskLimit(wxWindow* parent, const std::string& message,
 }
 } // namespace
 
+const CommandTable<WXFieldRefPar>& WXFieldRefPar::Commands()
+{
+   static const CommandTable<WXFieldRefPar> table(
+       {{0, "Set Limits", &WXFieldRefPar::OnSetLimits, std::nullopt, kIdSetLimits}});
+   return table;
+}
+
 WXFieldRefPar::WXFieldRefPar(wxWindow* parent, const std::string& label, RefinablePar* par,
                              int width, bool hasRefineBox, bool hasLimitBox)
     : WXField(parent, label + "R", kIdRefParField), mpValueBox(nullptr), mpPar(par)
@@ -63,11 +70,11 @@ WXFieldRefPar::WXFieldRefPar(wxWindow* parent, const std::string& label, Refinab
    if (hasRefineBox)
    {
       mpPopupMenu = new wxMenu("Refinable Parameter");
-      mpPopupMenu->Append(kIdSetLimits, "Set Limits", "");
+      Commands().AddTo(*mpPopupMenu);
       SetWindowTooltip(this, "right-click label to change limits");
       Bind(wxEVT_RIGHT_DOWN, &WXFieldRefPar::OnPopupMenu, this);
       mpLabel->Bind(wxEVT_RIGHT_DOWN, &WXFieldRefPar::OnPopupMenu, this);
-      Bind(wxEVT_MENU, &WXFieldRefPar::OnSetLimits, this, kIdSetLimits);
+      Commands().Bind(*this);
    }
    Layout();
 }

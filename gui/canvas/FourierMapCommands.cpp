@@ -95,10 +95,10 @@ std::optional<std::size_t> WXGLCrystalCanvas::ChooseContour()
    for (const Contour& c : mContours)
    {
       const auto& rgb = c.list->GetColour();
-      char row[64];
-      std::snprintf(row, sizeof row, ":contour=%5.3f,rgb=(%5.3f,%5.3f,%5.3f)", double(c.value),
-                    double(rgb[0]), double(rgb[1]), double(rgb[2]));
-      rows.push_back(c.list->GetName() + row);
+      rows.push_back(c.list->GetName() + ":contour=" + FormatNumber("%5.3f", double(c.value)) +
+                     ",rgb=(" + FormatNumber("%5.3f", double(rgb[0])) + "," +
+                     FormatNumber("%5.3f", double(rgb[1])) + "," +
+                     FormatNumber("%5.3f", double(rgb[2])) + ")");
    }
    const std::optional<int> choice =
       GetDialogs().GetChoice(this, "Choose displayed map", "Choose displayed map", rows);

@@ -20,20 +20,14 @@ namespace Varnex
 
 namespace
 {
-const std::array<WindowIdCounter, int(WXCrystal::Command::Display3D) + 1> kCommandIds{};
 const WindowIdCounter kIdMenuScatterers;
 const WindowIdCounter kIdMenuDisplay;
 const WindowIdCounter kIdSpaceGroupField;
-
-int Id(WXCrystal::Command command)
-{
-   return WXCrystal::GetCommandId(command);
-}
 } // namespace
 
 int WXCrystal::GetCommandId(Command command)
 {
-   return kCommandIds.at(static_cast<std::size_t>(command)).GetId();
+   return Commands().GetId(command);
 }
 
 int WXCrystal::GetSpaceGroupFieldId()
@@ -57,7 +51,7 @@ WXCrystal::WXCrystal(wxWindow* parent, Crystal* crystal)
    mpNameField->SetForegroundColour(wxColour(255, 0, 0));
    AddMenus();
    AddFields();
-   BindCommands();
+   Commands().Bind(*this);
    SyncFromModel();
    Layout();
 }
@@ -66,43 +60,10 @@ void WXCrystal::AddMenus()
 {
    WXCrystMenuBar& bar = GetMenuBar();
    bar.AddMenu("File", kIdMenuFile);
-   bar.AddMenuItem(kIdMenuFile, Id(Command::SaveText), "Save as text");
-   bar.AddMenuItem(kIdMenuFile, Id(Command::SaveCIF), "Save as CIF");
-
    bar.AddMenu("Parameters", kIdMenuParameters);
-   bar.AddMenuItem(kIdMenuParameters, Id(Command::AddAntiBumpDistance), "Add Antibump distance");
-   bar.AddMenuItem(kIdMenuParameters, kIdFixAll, "Fix all");
-   bar.AddMenuItem(kIdMenuParameters, kIdUnfixAll, "Unfix all");
-   bar.AddMenuItem(kIdMenuParameters, kIdRandomize, "Randomize Configuration");
-   bar.AddMenuItem(kIdMenuParameters, Id(Command::SetRelativeXYZLimits),
-                   "Set Relative Limits On All XYZ Parameters");
-
-   const int scatterers = kIdMenuScatterers.GetId();
-   bar.AddMenu("Scatterers", scatterers);
-   bar.AddMenuItem(scatterers, Id(Command::AddScatteringPowerAtom), "Add Atomic Scattering Power");
-   bar.AddMenuItem(scatterers, Id(Command::AddScatteringPowerSphere),
-                   "Add Sphere Scattering Power");
-   bar.AddMenuItem(scatterers, Id(Command::RemoveScatteringPower), "Remove Scattering Power");
-   bar.GetMenu(scatterers).AppendSeparator();
-   bar.AddMenuItem(scatterers, Id(Command::AddAtom), "Add Atom");
-   bar.AddMenuItem(scatterers, Id(Command::AddMolecule), "Add Molecule");
-   bar.AddMenuItem(scatterers, Id(Command::ImportFenskeHallZMatrix),
-                   "Import Molecule from Fenske-Hall Z-Matrix");
-   bar.AddMenuItem(scatterers, Id(Command::RemoveScatterer), "Remove Scatterer");
-   bar.AddMenuItem(scatterers, Id(Command::DuplicateScatterer), "Duplicate Scatterer");
-   bar.GetMenu(scatterers).AppendSeparator();
-   bar.AddMenuItem(scatterers, Id(Command::AddTetrahedron), "Add Tetrahedron");
-   bar.AddMenuItem(scatterers, Id(Command::AddOctahedron), "Add Octahedron");
-   bar.AddMenuItem(scatterers, Id(Command::AddTrianglePlane), "Add Triangle Plane");
-   bar.AddMenuItem(scatterers, Id(Command::AddSquarePlane), "Add Square Plane");
-   bar.AddMenuItem(scatterers, Id(Command::AddCube), "Add Cube");
-   bar.AddMenuItem(scatterers, Id(Command::AddAntiprismTetragonal), "Add Antiprism Tetragonal");
-   bar.AddMenuItem(scatterers, Id(Command::AddPrismTrigonal), "Add Prism Trigonal");
-   bar.AddMenuItem(scatterers, Id(Command::AddIcosahedron), "Add Icosahedron");
-
-   const int display = kIdMenuDisplay.GetId();
-   bar.AddMenu("Display", display);
-   bar.AddMenuItem(display, Id(Command::Display3D), "3D Display");
+   bar.AddMenu("Scatterers", kIdMenuScatterers.GetId());
+   bar.AddMenu("Display", kIdMenuDisplay.GetId());
+   Commands().AddTo(bar);
 }
 
 WXCrystal::~WXCrystal()

@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "gui/CommandTable.h"
 #include "gui/WXRefinableObj.h"
 #include "gui/canvas/CrystalViewOwner.h"
 #include "gui/view3d/CrystalScene.h"
@@ -11,6 +12,7 @@ namespace Varnex
 {
 
 class Crystal;
+class Scatterer;
 class WXFieldName;
 class WXGLCrystalCanvas;
 
@@ -88,19 +90,20 @@ private:
    void RetitleView();
 
    // The commands (WXCrystalCommands.cpp). None refreshes the window unless it says so.
+   static const CommandTable<WXCrystal, Command>& Commands();
    void OnMenuSaveText(wxCommandEvent& event);
    void OnMenuSaveCIF(wxCommandEvent& event);
    void OnMenuAddScattPowAtom(wxCommandEvent& event);
    void OnMenuAddScattPowSphere(wxCommandEvent& event);
    void OnMenuRemoveScattPow(wxCommandEvent& event);
-   void OnMenuAddScatterer(wxCommandEvent& event);
+   // Adds what make builds in the crystal, unless it builds nothing (the user cancelled).
+   void AddScatterer(const std::function<Scatterer*(Crystal&)>& make);
    void OnMenuImportFenskeHallZMatrix(wxCommandEvent& event);
    void OnMenuRemoveScatterer(wxCommandEvent& event);
    void OnMenuDuplicateScatterer(wxCommandEvent& event);
    void OnMenuAddAntiBumpDist(wxCommandEvent& event);
    void OnMenuSetRelativeXYZLimits(wxCommandEvent& event);
    void OnMenu3DDisplay(wxCommandEvent& event);
-   void BindCommands();
 
    Crystal* mpCrystal;
    WXFieldName* mpSpaceGroupField = nullptr;

@@ -8,6 +8,7 @@
 
 #include <wx/window.h>
 
+#include "gui/CommandTable.h"
 #include "gui/RedrawPacer.h"
 #include "gui/objects/PowderGraphView.h"
 
@@ -54,6 +55,11 @@ public:
    wxMenu* GetPopupMenu() const { return mpPopupMenu; }
 
 private:
+   enum class Command
+   {
+      Update
+   };
+   static const CommandTable<WXPowderPatternGraph, Command>& Commands();
    void OnPaint(wxPaintEvent& event);
    void OnMouse(wxMouseEvent& event);
    void OnUpdateMenu(wxCommandEvent& event);

@@ -25,14 +25,6 @@ const WindowIdCounter kIdRowName;
 const WindowIdCounter kIdRowType;
 const WindowIdCounter kIdMenuAtom;
 const WindowIdCounter kIdMenuImportExport;
-const WindowIdCounter kIdImportZMatrix;
-const WindowIdCounter kIdExportZMatrix;
-const WindowIdCounter kIdConvertToMolecule;
-const WindowIdCounter kIdLimitBondLengths;
-const WindowIdCounter kIdLimitBondAngles;
-const WindowIdCounter kIdLimitDihedralAngles;
-const WindowIdCounter kIdAddAtom;
-const WindowIdCounter kIdChangePivotAtom;
 
 std::string TypeName(const ZAtom& row)
 {
@@ -142,26 +134,7 @@ void WXZAtom::OnChangeScattPow(wxCommandEvent&)
 
 int WXZScatterer::GetCommandId(Command command)
 {
-   switch (command)
-   {
-   case Command::ImportZMatrix:
-      return kIdImportZMatrix.GetId();
-   case Command::ExportZMatrix:
-      return kIdExportZMatrix.GetId();
-   case Command::ConvertToMolecule:
-      return kIdConvertToMolecule.GetId();
-   case Command::LimitBondLengths:
-      return kIdLimitBondLengths.GetId();
-   case Command::LimitBondAngles:
-      return kIdLimitBondAngles.GetId();
-   case Command::LimitDihedralAngles:
-      return kIdLimitDihedralAngles.GetId();
-   case Command::AddAtom:
-      return kIdAddAtom.GetId();
-   case Command::ChangePivotAtom:
-      return kIdChangePivotAtom.GetId();
-   }
-   return wxID_ANY;
+   return Commands().GetId(command);
 }
 
 int WXZScatterer::GetImportExportMenuId()
@@ -203,33 +176,11 @@ WXZScatterer::WXZScatterer(wxWindow* parent, ZScatterer* scatterer)
 void WXZScatterer::AddMenus()
 {
    WXCrystMenuBar& bar = GetMenuBar();
-   const int file = GetImportExportMenuId();
-   bar.AddMenu("Import/Export", file);
-   bar.AddMenuItem(file, GetCommandId(Command::ImportZMatrix), "Import Fenske-Hall Zmatrix");
-   bar.AddMenuItem(file, GetCommandId(Command::ExportZMatrix), "Save as Fenske-Hall Zmatrix");
-   bar.AddMenuItem(file, GetCommandId(Command::ConvertToMolecule), "Convert to Molecule");
+   bar.AddMenu("Import/Export", GetImportExportMenuId());
    AddParametersMenu();
-   bar.AddMenuItem(kIdMenuParameters, GetCommandId(Command::LimitBondLengths),
-                   "Set limits (relative) on all bondlengths");
-   bar.AddMenuItem(kIdMenuParameters, GetCommandId(Command::LimitBondAngles),
-                   "Set limits (relative) on all bond angles");
-   bar.AddMenuItem(kIdMenuParameters, GetCommandId(Command::LimitDihedralAngles),
-                   "Set limits (relative) on all dihedral angles");
-   const int atom = GetAtomMenuId();
-   bar.AddMenu("Atom", atom);
-   bar.AddMenuItem(atom, GetCommandId(Command::AddAtom), "Add an Atom");
-   bar.AddMenuItem(atom, GetCommandId(Command::ChangePivotAtom), "Change Pivot Atom");
-
-   Bind(wxEVT_MENU, &WXZScatterer::OnMenuImportZMatrix, this, GetCommandId(Command::ImportZMatrix));
-   Bind(wxEVT_MENU, &WXZScatterer::OnMenuExportZMatrix, this, GetCommandId(Command::ExportZMatrix));
-   Bind(wxEVT_MENU, &WXZScatterer::OnMenuConvertToMolecule, this,
-        GetCommandId(Command::ConvertToMolecule));
-   for (Command limits :
-        {Command::LimitBondLengths, Command::LimitBondAngles, Command::LimitDihedralAngles})
-      Bind(wxEVT_MENU, &WXZScatterer::OnMenuSetLimits, this, GetCommandId(limits));
-   Bind(wxEVT_MENU, &WXZScatterer::OnMenuAddZAtom, this, GetCommandId(Command::AddAtom));
-   Bind(wxEVT_MENU, &WXZScatterer::OnMenuChangePivotAtom, this,
-        GetCommandId(Command::ChangePivotAtom));
+   bar.AddMenu("Atom", GetAtomMenuId());
+   Commands().AddTo(bar);
+   Commands().Bind(*this);
 }
 
 void WXZScatterer::Detach()
