@@ -96,7 +96,8 @@ TEST(PowderPatternBackground, FileEndings)
                 {"10 100\n20 200\n30", 2, nullptr},
                 {"10 100 x 20 200", 3, "bkg.txt, line 1: \"x\" is not a number"},
                 {"title\n10 100\n", 3, "bkg.txt, line 1: \"title\" is not a number"},
-                {"10 100\n20 2e99\n", 3, "bkg.txt, line 2: \"2e99\" is not a number"},
+                {"10 100\n20 2e99\n", 3,
+                 "bkg.txt, line 2: \"2e99\" is too large: the agreement figures square it"},
                 {"\n\n", 3, "no background point (pairs of 2theta and intensity)"}};
    for (const auto& c : cases)
    {
