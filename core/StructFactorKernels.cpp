@@ -1,5 +1,6 @@
 #include "core/StructFactorKernels.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -39,83 +40,106 @@ inline __attribute__((always_inline)) void Horner(const float (&c)[N], const Vec
       p = p * x + c[n];
 }
 
-// One block of kVecPerBlock vectors of reflections against every point; h, k, l, a and b hold
-// a block's values. Several vectors per block give the multiply-add units independent chains.
+// One block of kVecPerBlock vectors of reflections against every point of each group; h, k, l,
+// a[g] and b[g] hold a block's values. The block's indices stay in registers from one group to
+// the next; several vectors per block give the multiply-add units independent chains.
 template <class Vec, int kVecPerBlock, bool kWithSin, bool kFast>
 inline __attribute__((always_inline)) void
 SumBlock(const float* h, const float* k, const float* l, const float* x, const float* y,
-         const float* z, const float* w, long nbPoint, float* a, float* b)
+         const float* z, const float* w, const long* first, int nbGroup, float* const* a,
+         float* const* b, long offset)
 {
    constexpr int kLanes = sizeof(Vec) / sizeof(float);
    Vec vh[kVecPerBlock], vk[kVecPerBlock], vl[kVecPerBlock];
-   Vec va[kVecPerBlock], vb[kVecPerBlock];
 #pragma GCC unroll 8
    for (int v = 0; v < kVecPerBlock; ++v)
    {
       std::memcpy(&vh[v], h + v * kLanes, sizeof(Vec));
       std::memcpy(&vk[v], k + v * kLanes, sizeof(Vec));
       std::memcpy(&vl[v], l + v * kLanes, sizeof(Vec));
-      va[v] = vh[v] * 0.f;
-      vb[v] = va[v];
    }
-   for (long j = 0; j < nbPoint; ++j)
+   for (int g = 0; g < nbGroup; ++g)
    {
-      const float xj = x[j], yj = y[j], zj = z[j], wj = w[j];
+      Vec va[kVecPerBlock], vb[kVecPerBlock];
 #pragma GCC unroll 8
       for (int v = 0; v < kVecPerBlock; ++v)
       {
-         const Vec t = vh[v] * xj + vk[v] * yj + vl[v] * zj;
-         const Vec u = t - ((t + kRoundMagic) - kRoundMagic);
-         const Vec u2 = u * u;
-         Vec c;
-         if constexpr (kFast)
-            Horner(kCosFast, u2, c);
-         else
-            Horner(kCosExact, u2, c);
-         va[v] += wj * c;
-         if constexpr (kWithSin)
+         va[v] = vh[v] * 0.f;
+         vb[v] = va[v];
+      }
+      for (long j = first[g]; j < first[g + 1]; ++j)
+      {
+         const float xj = x[j], yj = y[j], zj = z[j], wj = w[j];
+#pragma GCC unroll 8
+         for (int v = 0; v < kVecPerBlock; ++v)
          {
-            Vec s;
+            const Vec t = vh[v] * xj + vk[v] * yj + vl[v] * zj;
+            const Vec u = t - ((t + kRoundMagic) - kRoundMagic);
+            const Vec u2 = u * u;
+            Vec c;
             if constexpr (kFast)
-               Horner(kSinFast, u2, s);
+               Horner(kCosFast, u2, c);
             else
-               Horner(kSinExact, u2, s);
-            vb[v] += wj * (u * s);
+               Horner(kCosExact, u2, c);
+            va[v] += wj * c;
+            if constexpr (kWithSin)
+            {
+               Vec s;
+               if constexpr (kFast)
+                  Horner(kSinFast, u2, s);
+               else
+                  Horner(kSinExact, u2, s);
+               vb[v] += wj * (u * s);
+            }
          }
       }
-   }
 #pragma GCC unroll 8
-   for (int v = 0; v < kVecPerBlock; ++v)
-   {
-      std::memcpy(a + v * kLanes, &va[v], sizeof(Vec));
-      if constexpr (kWithSin)
-         std::memcpy(b + v * kLanes, &vb[v], sizeof(Vec));
+      for (int v = 0; v < kVecPerBlock; ++v)
+      {
+         std::memcpy(a[g] + offset + v * kLanes, &va[v], sizeof(Vec));
+         if constexpr (kWithSin)
+            std::memcpy(b[g] + offset + v * kLanes, &vb[v], sizeof(Vec));
+      }
    }
 }
+
+// At most this many groups in one pass; more are summed in several.
+constexpr int kMaxGroup = 64;
 
 template <class Vec, int kVecPerBlock, bool kWithSin, bool kFast>
 inline __attribute__((always_inline)) void
 SumAll(const float* h, const float* k, const float* l, long nbRefl, const float* x, const float* y,
-       const float* z, const float* w, long nbPoint, float* a, float* b)
+       const float* z, const float* w, const long* first, int nbGroup, float* const* a,
+       float* const* b)
 {
    constexpr long kBlock = kVecPerBlock * sizeof(Vec) / sizeof(float);
    long i = 0;
    for (; i + kBlock <= nbRefl; i += kBlock)
-      SumBlock<Vec, kVecPerBlock, kWithSin, kFast>(h + i, k + i, l + i, x, y, z, w, nbPoint, a + i,
-                                                   kWithSin ? b + i : nullptr);
+      SumBlock<Vec, kVecPerBlock, kWithSin, kFast>(h + i, k + i, l + i, x, y, z, w, first, nbGroup,
+                                                   a, b, i);
    if (i == nbRefl)
       return;
    // The last, partial block goes through padded copies so nothing is read or written beyond
    // the caller's arrays.
-   float th[kBlock] = {}, tk[kBlock] = {}, tl[kBlock] = {}, ta[kBlock], tb[kBlock];
+   float th[kBlock] = {}, tk[kBlock] = {}, tl[kBlock] = {};
+   float ta[kMaxGroup][kBlock], tb[kMaxGroup][kBlock];
+   float *pa[kMaxGroup], *pb[kMaxGroup];
+   for (int g = 0; g < nbGroup; ++g)
+   {
+      pa[g] = ta[g];
+      pb[g] = tb[g];
+   }
    const long rest = nbRefl - i;
    std::memcpy(th, h + i, rest * sizeof(float));
    std::memcpy(tk, k + i, rest * sizeof(float));
    std::memcpy(tl, l + i, rest * sizeof(float));
-   SumBlock<Vec, kVecPerBlock, kWithSin, kFast>(th, tk, tl, x, y, z, w, nbPoint, ta, tb);
-   std::memcpy(a + i, ta, rest * sizeof(float));
-   if constexpr (kWithSin)
-      std::memcpy(b + i, tb, rest * sizeof(float));
+   SumBlock<Vec, kVecPerBlock, kWithSin, kFast>(th, tk, tl, x, y, z, w, first, nbGroup, pa, pb, 0);
+   for (int g = 0; g < nbGroup; ++g)
+   {
+      std::memcpy(a[g] + i, ta[g], rest * sizeof(float));
+      if constexpr (kWithSin)
+         std::memcpy(b[g] + i, tb[g], rest * sizeof(float));
+   }
 }
 
 // Picks the instantiation; always inlined so that each caller below compiles the kernel for its
@@ -123,19 +147,20 @@ SumAll(const float* h, const float* k, const float* l, long nbRefl, const float*
 template <class Vec, int kVecPerBlock>
 inline __attribute__((always_inline)) void
 SumAny(const float* h, const float* k, const float* l, long nbRefl, const float* x, const float* y,
-       const float* z, const float* w, long nbPoint, bool fast, float* a, float* b)
+       const float* z, const float* w, const long* first, int nbGroup, bool fast, float* const* a,
+       float* const* b)
 {
    if (b != nullptr)
    {
       if (fast)
-         SumAll<Vec, kVecPerBlock, true, true>(h, k, l, nbRefl, x, y, z, w, nbPoint, a, b);
+         SumAll<Vec, kVecPerBlock, true, true>(h, k, l, nbRefl, x, y, z, w, first, nbGroup, a, b);
       else
-         SumAll<Vec, kVecPerBlock, true, false>(h, k, l, nbRefl, x, y, z, w, nbPoint, a, b);
+         SumAll<Vec, kVecPerBlock, true, false>(h, k, l, nbRefl, x, y, z, w, first, nbGroup, a, b);
    }
    else if (fast)
-      SumAll<Vec, kVecPerBlock, false, true>(h, k, l, nbRefl, x, y, z, w, nbPoint, a, b);
+      SumAll<Vec, kVecPerBlock, false, true>(h, k, l, nbRefl, x, y, z, w, first, nbGroup, a, b);
    else
-      SumAll<Vec, kVecPerBlock, false, false>(h, k, l, nbRefl, x, y, z, w, nbPoint, a, b);
+      SumAll<Vec, kVecPerBlock, false, false>(h, k, l, nbRefl, x, y, z, w, first, nbGroup, a, b);
 }
 
 // Loads and stores of one vector at p (any alignment).
@@ -332,9 +357,10 @@ inline __attribute__((always_inline)) void SquaredModulusImpl(const float* re, c
 #define VARNEX_STRUCT_FACTOR_OPS(Suffix, Target, Vec, VecPerBlock)                                 \
    Target void SumGeom##Suffix(const float* h, const float* k, const float* l, long nbRefl,        \
                                const float* x, const float* y, const float* z, const float* w,     \
-                               long nbPoint, bool fast, float* a, float* b)                        \
+                               const long* first, int nbGroup, bool fast, float* const* a,         \
+                               float* const* b)                                                    \
    {                                                                                               \
-      SumAny<Vec, VecPerBlock>(h, k, l, nbRefl, x, y, z, w, nbPoint, fast, a, b);                  \
+      SumAny<Vec, VecPerBlock>(h, k, l, nbRefl, x, y, z, w, first, nbGroup, fast, a, b);           \
    }                                                                                               \
    Target void ApplyGeomSymmetry##Suffix(GeomSymmetry symmetry, const float* centring,             \
                                          const float* inversionCos, const float* inversionSin,     \
@@ -406,6 +432,15 @@ void SumGeomStructFactor(const float* h, const float* k, const float* l, long nb
                        a, b);
 }
 
+void SumGeomStructFactorGroups(const float* h, const float* k, const float* l, long nbRefl,
+                               const float* x, const float* y, const float* z, const float* w,
+                               const long* first, int nbGroup, PhaseAccuracy accuracy,
+                               float* const* a, float* const* b)
+{
+   SumGeomStructFactorGroups(BestKernelInstructionSet(), h, k, l, nbRefl, x, y, z, w, first,
+                             nbGroup, accuracy, a, b);
+}
+
 namespace
 {
 KernelInstructionSet Usable(KernelInstructionSet set)
@@ -431,14 +466,42 @@ KernelInstructionSet Usable(KernelInstructionSet set)
 #define VARNEX_DISPATCH(set, Op, ...) Op##Generic(__VA_ARGS__);
 #endif
 
+namespace
+{
+void SumGeomWith(KernelInstructionSet set, const float* h, const float* k, const float* l,
+                 long nbRefl, const float* x, const float* y, const float* z, const float* w,
+                 const long* first, int nbGroup, bool fast, float* const* a, float* const* b)
+{
+   VARNEX_DISPATCH(set, SumGeom, h, k, l, nbRefl, x, y, z, w, first, nbGroup, fast, a, b)
+}
+} // namespace
+
 void SumGeomStructFactor(KernelInstructionSet set, const float* h, const float* k, const float* l,
                          long nbRefl, const float* x, const float* y, const float* z,
                          const float* w, long nbPoint, PhaseAccuracy accuracy, float* a, float* b)
 {
+   const long first[2] = {0, nbPoint};
+   float* const pa[1] = {a};
+   float* const pb[1] = {b};
+   SumGeomStructFactorGroups(set, h, k, l, nbRefl, x, y, z, w, first, 1, accuracy, pa,
+                             b != nullptr ? pb : nullptr);
+}
+
+void SumGeomStructFactorGroups(KernelInstructionSet set, const float* h, const float* k,
+                               const float* l, long nbRefl, const float* x, const float* y,
+                               const float* z, const float* w, const long* first, int nbGroup,
+                               PhaseAccuracy accuracy, float* const* a, float* const* b)
+{
    if (nbRefl <= 0)
       return;
    const bool fast = accuracy == PhaseAccuracy::Fast;
-   VARNEX_DISPATCH(Usable(set), SumGeom, h, k, l, nbRefl, x, y, z, w, nbPoint, fast, a, b)
+   set = Usable(set);
+   for (int g = 0; g < nbGroup; g += kMaxGroup)
+   {
+      const int n = std::min(nbGroup - g, kMaxGroup);
+      float* const* gb = b != nullptr ? b + g : nullptr;
+      SumGeomWith(set, h, k, l, nbRefl, x, y, z, w, first + g, n, fast, a + g, gb);
+   }
 }
 
 void ApplyGeomSymmetry(GeomSymmetry symmetry, const float* centring, const float* inversionCos,

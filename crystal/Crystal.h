@@ -1,6 +1,7 @@
 #ifndef VARNEX_CRYSTAL_CRYSTAL_H
 #define VARNEX_CRYSTAL_CRYSTAL_H
 
+#include <compare>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -110,8 +111,9 @@ public:
 
    // Brings the distance table up to date: for every component, the squared distances from its
    // reference position to every image (symmetric copy and lattice translation) of every
-   // component, its own translations included, that lies within the margin (A). A table built
-   // with a smaller margin is rebuilt; after a move only the moved components' rows are.
+   // component, its own translations included, that lies within the margin (A), and, for the
+   // pairs of kinds that the anti-bump cost asks for, within their anti-bump distance. A table
+   // built with a smaller margin is rebuilt; after a move only the moved components' rows are.
    void CalcDistTable(float margin) const;
    const std::vector<NeighbourHood>& GetDistTable() const { return mvDistTableSq; }
    // n x n shortest distances (A) between components, 0 where none is known (beyond the table's
@@ -166,11 +168,21 @@ private:
    void UpdateComponentList() const;
    // The minimum distances, squared, with unknownValue where none is known.
    CrystMatrix<float> CalcMinDistance2(float minDistance, float unknownValue) const;
-   // Rebuilds the whole table with the given cutoff (A).
-   void BuildDistTable(float cutoff) const;
+   // The anti-bump distances the table must reach, per pair of kinds of atom; a change forces
+   // a whole build at the next request.
+   void RequestAntiBumpReach(const std::vector<int>& entryOf, long nbPow) const;
+   // The cutoff of every pair of kinds and the reach of every kind, from the margin and the
+   // anti-bump's requests.
+   void SetDistTableCutoffs() const;
+   // Each component's kind for the table's cutoffs; true when one differs from the table's.
+   bool UpdateDistTableKinds() const;
+   // Rebuilds the whole table at the cutoffs set.
+   void BuildDistTable() const;
    // Rebuilds the rows of the components that moved since the last build and their contacts in
    // the other rows; false when it cannot (then only a whole build is right).
    bool UpdateDistTable() const;
+   // After a move, marks the rows that each moved component may meet.
+   void MarkRowsWithinReach() const;
    // Places the symmetric positions of one component kept in the table; false when none of
    // them lies in the asymmetric-unit box in restricted mode.
    bool PlaceComponent(long i) const;
@@ -189,9 +201,17 @@ private:
       int mNbSym = 0;
       bool mRestricted = false;
       long mUpper[3] = {0, 0, 0}, mLower[3] = {0, 0, 0}, mBox[3] = {0, 0, 0};
-      int mReach[3] = {0, 0, 0};           // the cutoff across the lattice planes, in fixed point
       float mOrth[6] = {0, 0, 0, 0, 0, 0}; // M00 M01 M02 M11 M12 M22, per fixed-point unit
-      float mCutoff2 = 0;
+      // Kinds of atom, for the cutoffs: 0 for every component whose occupancy-correction index
+      // no anti-bump request names (dummies included), then one per index in mKindIndex.
+      std::vector<int> mKindIndex;
+      std::vector<int> mComponentKind; // per component
+      int mNbKind = 1;
+      std::vector<float> mPairCutoff2; // per pair of kinds, A^2
+      // Per pair of kinds, then per kind (the farthest of its pairs, both ways round the same):
+      // the cutoff across the lattice planes, in fixed point.
+      std::vector<int> mPairReach, mKindReach;
+      std::vector<int> mKindNow; // scratch: the components' kinds at this request
       std::vector<int> mSymmetry;
       std::vector<int> mX, mY, mZ;
       std::vector<int> mNbKept;      // per component
@@ -205,6 +225,10 @@ private:
       std::vector<int> mNearScratch;    // the sieve's choice among the kept positions
       std::vector<long> mMoved;         // components placed again, in order
       std::vector<char> mIsMoved;       // per component
+      // Per moved component, then per component: whether its row may meet the moved one.
+      std::vector<char> mReachable;
+      std::vector<int> mReferenceX, mReferenceY, mReferenceZ; // per component
+      std::vector<int> mRowsNear; // the sieve's choice among the references
       std::vector<Neighbour> mRowScratch;
       std::vector<int> mKind;                 // per component: its kind of atom, -1 for none
       std::vector<int> mEntryOf;              // per pair of kinds: its anti-bump entry, -1 for none
@@ -218,10 +242,24 @@ private:
    mutable float mAntiBumpCost = 0;
    mutable std::vector<NeighbourHood> mvDistTableSq;
    mutable RefinableObjClock mClockDistTable;
-   // The margin the table was last built with, and the largest ever asked for: every rebuild
-   // uses the largest, so that costs asking for different margins share one table.
+   // The largest margin ever asked for: every rebuild uses it, so that costs asking for
+   // different margins share one table.
    mutable float mDistTableMargin = 0;
-   mutable float mDistTableMaxMargin = 0;
+   // What the anti-bump cost asks the table to reach: (index 1, index 2, squared distance) per
+   // pair of occupancy-correction indices, both ways round, sorted.
+   struct PairReach
+   {
+      int mIndex1, mIndex2;
+      float mDist2;
+      auto operator<=>(const PairReach&) const = default;
+   };
+   mutable std::vector<PairReach> mAntiBumpReach;
+   mutable std::vector<PairReach> mAntiBumpReachScratch;
+   // When it was last asked, and the powers' occupancy-correction indices then.
+   mutable RefinableObjClock mClockAntiBumpReach;
+   mutable std::vector<int> mAntiBumpReachIndices;
+   // Set when the cutoffs changed: the next request builds the table whole.
+   mutable bool mDistTableCutoffsChanged = true;
    mutable DistTableWorkspace mDistTableWorkspace;
    mutable ScatteringComponentList mScattCompList;
    RefObjOpt mUseDynPopCorr;

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Angles.h"
 #include "core/Random.h"
 #include "core/RefParType.h"
 #include "crystal/Crystal.h"
@@ -42,14 +43,6 @@ float Crystal::CalcAntiBumpCost() const
 {
    if (mvAntiBumpDistance.empty())
       return 0;
-   float maxDist2 = 0;
-   for (const AntiBumpEntry& e : mvAntiBumpDistance)
-      maxDist2 = std::max(maxDist2, e.mPar.mDist2);
-   // The table needs to hold no pair farther apart than the largest anti-bump distance.
-   CalcDistTable(std::sqrt(maxDist2));
-   if (mClockAntiBumpCost > mClockAntiBumpParam && mClockAntiBumpCost > mClockDistTable)
-      return mAntiBumpCost;
-
    // Kinds of atom are positions in the power registry: each occupancy-correction index maps to
    // the last power that has it.
    const long nbPow = mScatteringPowerRegistry.GetNb();
@@ -74,6 +67,12 @@ float Crystal::CalcAntiBumpCost() const
       entryOf[k1 * nbPow + k2] = static_cast<int>(k);
       entryOf[k2 * nbPow + k1] = static_cast<int>(k);
    }
+   // The table needs to hold each pair of kinds no farther apart than its anti-bump distance.
+   RequestAntiBumpReach(entryOf, nbPow);
+   CalcDistTable(0.f);
+   if (mClockAntiBumpCost > mClockAntiBumpParam && mClockAntiBumpCost > mClockDistTable)
+      return mAntiBumpCost;
+
    const long nbComp = mScattCompList.GetNbComponent();
    std::vector<int>& kind = mDistTableWorkspace.mKind;
    kind.resize(nbComp);
@@ -88,8 +87,6 @@ float Crystal::CalcAntiBumpCost() const
       const int* row = entryOf.data() + kind[i] * nbPow;
       for (const Neighbour& n : mvDistTableSq[i].mvNeighbour)
       {
-         if (n.mDist2 > maxDist2)
-            continue;
          const int kn = kind[n.mNeighbourIndex];
          if (kn < 0)
             continue;
@@ -104,10 +101,10 @@ float Crystal::CalcAntiBumpCost() const
          // An atom on or near a special position meets its own copies: they may merge, as
          // the dynamical occupancy correction counts them once.
          if (par.mCanOverlap || n.mNeighbourIndex == i)
-            v = 10 * 0.5f * std::sin(static_cast<float>(M_PI) * ratio); // sin(pi (1 - r))
+            v = 10 * 0.5f * std::sin(kPiF * ratio); // sin(pi (1 - r))
          else
             // Capped, so that two atoms on the same spot cost much but not infinitely.
-            v = 10 * std::tan(static_cast<float>(M_PI / 2) * std::min(1 - ratio, 0.99f));
+            v = 10 * std::tan(kHalfPiF * std::min(1 - ratio, 0.99f));
          cost += v * v;
       }
    }

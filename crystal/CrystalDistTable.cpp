@@ -17,6 +17,10 @@ constexpr long kFixedOne = 16384;
 constexpr long kFixedMask = kFixedOne - 1;
 constexpr int kMask = static_cast<int>(kFixedMask);
 constexpr int kHalf = static_cast<int>(kFixedOne / 2);
+// Spans of fewer positions are sieved in place, not by the vector sieve.
+constexpr long kVectorSieveFrom = 64;
+// Tables of fewer rows are searched whole for a moved component.
+constexpr long kMarkRowsFrom = 32;
 
 // trunc(v * 16384) reduced to its low 14 bits (two's complement, so -0.25 gives 12288).
 int ToFixedPoint(float v)
@@ -42,28 +46,109 @@ void Crystal::CalcDistTable(float margin) const
    UpdateMatrices();
    const bool sameLattice =
        mClockDistTable > GetClockMatrices() && mClockDistTable > GetSpaceGroup().GetClock();
-   if (sameLattice && mClockDistTable > mClockScattCompList && margin <= mDistTableMargin)
+   const bool sameCutoffs = !mDistTableCutoffsChanged && margin <= mDistTableMargin;
+   if (sameLattice && sameCutoffs && mClockDistTable > mClockScattCompList)
       return;
-   mDistTableMaxMargin = std::max(mDistTableMaxMargin, margin);
+   mDistTableMargin = std::max(mDistTableMargin, margin);
+   const bool kindsChanged = UpdateDistTableKinds();
    const bool incremental =
-       sameLattice && mDistTableMargin == mDistTableMaxMargin &&
+       sameLattice && sameCutoffs && !kindsChanged &&
        static_cast<long>(mvDistTableSq.size()) == mScattCompList.GetNbComponent();
    if (!incremental || !UpdateDistTable())
-      BuildDistTable(mDistTableMaxMargin);
-   mDistTableMargin = mDistTableMaxMargin;
+      BuildDistTable();
+   mDistTableCutoffsChanged = false;
    mClockDistTable.Tick();
+}
+
+void Crystal::RequestAntiBumpReach(const std::vector<int>& entryOf, long nbPow) const
+{
+   // The same entries, powers and kinds as when last asked: the same request.
+   bool same = mClockAntiBumpReach > mClockAntiBumpParam &&
+               mClockAntiBumpReach > mScatteringPowerRegistry.GetClockList();
+   std::vector<int>& indices = mAntiBumpReachIndices;
+   indices.resize(nbPow);
+   for (long k = 0; k < nbPow; ++k)
+   {
+      const int index = mScatteringPowerRegistry.GetObject(k).GetDynamicalOccupancyIndex();
+      same = same && indices[k] == index;
+      indices[k] = index;
+   }
+   if (same)
+      return;
+   mClockAntiBumpReach.Tick();
+   std::vector<PairReach>& reach = mAntiBumpReachScratch;
+   reach.clear();
+   for (long k1 = 0; k1 < nbPow; ++k1)
+      for (long k2 = 0; k2 < nbPow; ++k2)
+         if (const int k = entryOf[k1 * nbPow + k2]; k >= 0)
+            reach.push_back(
+                PairReach{indices[k1], indices[k2], mvAntiBumpDistance[k].mPar.mDist2});
+   std::sort(reach.begin(), reach.end());
+   if (reach == mAntiBumpReach)
+      return;
+   mAntiBumpReach.swap(reach);
+   mDistTableCutoffsChanged = true;
+}
+
+bool Crystal::UpdateDistTableKinds() const
+{
+   DistTableWorkspace& w = mDistTableWorkspace;
+   if (mDistTableCutoffsChanged)
+   {
+      w.mKindIndex.clear();
+      for (const PairReach& r : mAntiBumpReach)
+         if (w.mKindIndex.empty() || w.mKindIndex.back() != r.mIndex1)
+            w.mKindIndex.push_back(r.mIndex1);
+      w.mNbKind = static_cast<int>(w.mKindIndex.size()) + 1;
+   }
+   const long nbComp = mScattCompList.GetNbComponent();
+   w.mKindNow.resize(nbComp);
+   for (long i = 0; i < nbComp; ++i)
+   {
+      const ScatteringPower* pow = mScattCompList(i).mpScattPow;
+      int kind = 0;
+      if (pow != nullptr)
+      {
+         const auto it = std::find(w.mKindIndex.begin(), w.mKindIndex.end(),
+                                   pow->GetDynamicalOccupancyIndex());
+         if (it != w.mKindIndex.end())
+            kind = static_cast<int>(it - w.mKindIndex.begin()) + 1;
+      }
+      w.mKindNow[i] = kind;
+   }
+   if (w.mKindNow == w.mComponentKind)
+      return false;
+   w.mComponentKind.swap(w.mKindNow);
+   return true;
+}
+
+void Crystal::SetDistTableCutoffs() const
+{
+   DistTableWorkspace& w = mDistTableWorkspace;
+   const int nbKind = w.mNbKind;
+   const float margin2 = mDistTableMargin * mDistTableMargin;
+   w.mPairCutoff2.assign(static_cast<std::size_t>(nbKind) * nbKind, margin2);
+   auto kindOf = [&w](int index)
+   { return static_cast<int>(std::find(w.mKindIndex.begin(), w.mKindIndex.end(), index) -
+                             w.mKindIndex.begin()) + 1; };
+   for (const PairReach& r : mAntiBumpReach)
+   {
+      float& c2 = w.mPairCutoff2[kindOf(r.mIndex1) * nbKind + kindOf(r.mIndex2)];
+      c2 = std::max(c2, r.mDist2);
+   }
 }
 
 // Why no contact is missed. A fractional coordinate of a Cartesian vector v is its dot product
 // with a reciprocal basis vector, u_k = a*_k . v, so |u_k| <= |a*_k| |v|: an image closer than
 // the cutoff R differs from the reference by at most R |a*_k| along every axis k (the cutoff
-// across the lattice planes, mReach). Every kept position is taken with every lattice
+// across the lattice planes, the reach). Every kept position is taken with every lattice
 // translation that brings its difference within that reach on all three axes, which makes the
 // search complete in any cell, however short its edges or oblique its axes; an atom's own
-// translations are images like the others. In restricted mode, the reference lies in the
-// asymmetric-unit box, so every image within R lies in the box extended by the reach on each
-// side (modulo 1): the positions outside it are left out without loss.
-void Crystal::BuildDistTable(float cutoff) const
+// translations are images like the others. Each pair of kinds of atom is searched at its own
+// cutoff and reach. In restricted mode, the reference lies in the asymmetric-unit box, so every
+// image within R lies in the box extended by the longest reach on each side (modulo 1): the
+// positions outside it are left out without loss.
+void Crystal::BuildDistTable() const
 {
    DistTableWorkspace& w = mDistTableWorkspace;
    const long nbComp = mScattCompList.GetNbComponent();
@@ -78,22 +163,35 @@ void Crystal::BuildDistTable(float cutoff) const
    const double reciprocal[3] = {std::sin(LatticePar(3)) / (LatticePar(0) * volumeFactor),
                                  std::sin(LatticePar(4)) / (LatticePar(1) * volumeFactor),
                                  std::sin(LatticePar(5)) / (LatticePar(2) * volumeFactor)};
+   SetDistTableCutoffs();
+   const int nbKind = w.mNbKind;
+   w.mPairReach.resize(3 * nbKind * nbKind);
+   w.mKindReach.assign(3 * nbKind, 0);
+   int widest[3] = {0, 0, 0};
+   for (int pair = 0; pair < nbKind * nbKind; ++pair)
+      for (int k = 0; k < 3; ++k)
+      {
+         // Two units more than the reach, for the rounding of the fixed-point coordinates; held
+         // to 16 cells, which only a nearly flat cell or an edge under a sixteenth of the cutoff
+         // would need.
+         const double reach =
+             std::ceil(std::sqrt(w.mPairCutoff2[pair]) * reciprocal[k] * kFixedOne) + 2;
+         const int r = static_cast<int>(reach < 16 * kFixedOne ? reach : 16 * kFixedOne);
+         w.mPairReach[3 * pair + k] = r;
+         int& farthest = w.mKindReach[3 * (pair / nbKind) + k];
+         farthest = std::max(farthest, r);
+         widest[k] = std::max(widest[k], r);
+      }
    for (int k = 0; k < 3; ++k)
    {
-      // Two units more than the reach, for the rounding of the fixed-point coordinates; held to
-      // 16 cells, which only a nearly flat cell or an edge under a sixteenth of the cutoff
-      // would need.
-      const double reach = std::ceil(cutoff * reciprocal[k] * kFixedOne) + 2;
-      w.mReach[k] = static_cast<int>(reach < 16 * kFixedOne ? reach : 16 * kFixedOne);
-      w.mUpper[k] = static_cast<long>(boxMax[k] * kFixedOne) + w.mReach[k];
-      w.mLower[k] = kFixedOne - w.mReach[k];
+      w.mUpper[k] = static_cast<long>(boxMax[k] * kFixedOne) + widest[k];
+      w.mLower[k] = kFixedOne - widest[k];
       w.mBox[k] = static_cast<long>(boxMax[k] * kFixedOne);
    }
    const CrystMatrix<float>& orth = GetOrthMatrix();
    const float scaled[6] = {orth(0, 0), orth(0, 1), orth(0, 2), orth(1, 1), orth(1, 2), orth(2, 2)};
    for (int k = 0; k < 6; ++k)
       w.mOrth[k] = scaled[k] / kFixedOne;
-   w.mCutoff2 = cutoff * cutoff;
 
    const std::size_t nbSlot = static_cast<std::size_t>(nbComp) * w.mNbSym;
    w.mSymmetry.resize(nbSlot);
@@ -161,6 +259,8 @@ bool Crystal::UpdateDistTable() const
       row.mvNeighbour.clear();
       AppendContacts(i, 0, nbComp, row.mvNeighbour);
    }
+   MarkRowsWithinReach();
+   const char* reachable = w.mReachable.data();
    std::vector<Neighbour>& merged = w.mRowScratch;
    for (long i = 0; i < nbComp; ++i)
    {
@@ -170,12 +270,15 @@ bool Crystal::UpdateDistTable() const
       merged.clear();
       auto it = row.begin();
       bool changed = false;
-      for (long c : w.mMoved)
+      for (std::size_t m = 0; m < w.mMoved.size(); ++m)
       {
+         const long c = w.mMoved[m];
          while (it != row.end() && it->mNeighbourIndex < c)
             merged.push_back(*it++);
          for (; it != row.end() && it->mNeighbourIndex == c; ++it)
             changed = true;
+         if (!reachable[m * nbComp + i])
+            continue;
          const std::size_t before = merged.size();
          AppendContacts(i, c, c + 1, merged);
          changed = changed || merged.size() != before;
@@ -186,6 +289,50 @@ bool Crystal::UpdateDistTable() const
       row.assign(merged.begin(), merged.end());
    }
    return true;
+}
+
+// A row meets a moved component only if the nearest image of one of its kept positions lies
+// within the row's reach of that component's kind on every axis (at one cell or more, every row
+// may). The folded difference has the same magnitude seen from either end, so one sieve of the
+// rows' references per kept position finds them all; with few rows, searching them all costs
+// less than the sieves.
+void Crystal::MarkRowsWithinReach() const
+{
+   DistTableWorkspace& w = mDistTableWorkspace;
+   const long nbComp = static_cast<long>(w.mFlatReference.size());
+   w.mReachable.assign(w.mMoved.size() * nbComp, 0);
+   w.mReferenceX.resize(nbComp);
+   w.mReferenceY.resize(nbComp);
+   w.mReferenceZ.resize(nbComp);
+   w.mRowsNear.resize(nbComp);
+   for (long c = 0; c < nbComp; ++c)
+   {
+      const long r = w.mFlatReference[c];
+      w.mReferenceX[c] = w.mFlatX[r];
+      w.mReferenceY[c] = w.mFlatY[r];
+      w.mReferenceZ[c] = w.mFlatZ[r];
+   }
+   for (std::size_t m = 0; m < w.mMoved.size(); ++m)
+   {
+      const long c = w.mMoved[m];
+      char* mark = &w.mReachable[m * nbComp];
+      const int* reach = &w.mKindReach[3 * w.mComponentKind[c]];
+      if (nbComp < kMarkRowsFrom || reach[0] >= kFixedOne || reach[1] >= kFixedOne ||
+          reach[2] >= kFixedOne)
+      {
+         std::fill(mark, mark + nbComp, 1);
+         continue;
+      }
+      for (long p = w.mFlatBegin[c]; p < w.mFlatBegin[c + 1]; ++p)
+      {
+         const int position[3] = {w.mFlatX[p], w.mFlatY[p], w.mFlatZ[p]};
+         const long nbNear =
+             SelectNearImages(w.mReferenceX.data(), w.mReferenceY.data(), w.mReferenceZ.data(),
+                              nbComp, position, reach, w.mRowsNear.data());
+         for (long k = 0; k < nbNear; ++k)
+            mark[w.mRowsNear[k]] = 1;
+      }
+   }
 }
 
 bool Crystal::PlaceComponent(long i) const
@@ -277,77 +424,159 @@ inline bool TranslationRange(int d, int e, int& lo, int& hi)
    hi = (e - d) >> 14;    // floor((e - d) / 16384)
    return lo <= hi;
 }
+
+// The differences d + 16384 t within a reach e below one cell, in increasing order of t: the
+// folded difference d and the image one cell the other way, each when it is within the reach.
+// Returns their number, 0 to 2.
+inline int ImagesWithinACell(int d, int e, float (&u)[2])
+{
+   const int other = d < 0 ? d + kFixedOne : d - kFixedOne;
+   const int lo = std::min(d, other), hi = std::max(d, other);
+   int n = 0;
+   if (lo >= -e && lo <= e)
+      u[n++] = static_cast<float>(lo);
+   if (hi >= -e && hi <= e)
+      u[n++] = static_cast<float>(hi);
+   return n;
+}
+
+// The search of one reference's contacts among a span of kept positions: the images within a
+// reach on every axis (in fixed point) and within a squared cutoff, appended in the order of
+// the positions, then of the translations along z, y and x.
+struct ContactSearch
+{
+   const int *mX, *mY, *mZ, *mSymmetry;
+   const long* mComponent;
+   long mReference;
+   int mRx, mRy, mRz;
+   float mM00, mM01, mM02, mM11, mM12, mM22;
+   int* mNear; // room for the sieve's choice
+
+   __attribute__((always_inline)) void Append(long p, float ux, float uy, float uz,
+                                              float cutoff2,
+                                              std::vector<Crystal::Neighbour>& out) const
+   {
+      const float x = ux * mM00 + uy * mM01 + uz * mM02;
+      const float y = uy * mM11 + uz * mM12;
+      const float z = uz * mM22;
+      const float d2 = x * x + y * y + z * z;
+      if (d2 <= cutoff2)
+         out.push_back(Crystal::Neighbour{mComponent[p], mSymmetry[p], d2});
+   }
+
+   // Any reach: every translation that brings the difference within it.
+   void AnyReach(long begin, long end, const int* reach, float cutoff2,
+                 std::vector<Crystal::Neighbour>& out) const
+   {
+      for (long p = begin; p < end; ++p)
+      {
+         int lx, hx, ly, hy, lz, hz;
+         const int dx = FoldedDifference(mX[p], mRx), dy = FoldedDifference(mY[p], mRy),
+                   dz = FoldedDifference(mZ[p], mRz);
+         if (!TranslationRange(dx, reach[0], lx, hx) || !TranslationRange(dy, reach[1], ly, hy) ||
+             !TranslationRange(dz, reach[2], lz, hz))
+            continue;
+         for (int tz = lz; tz <= hz; ++tz)
+            for (int ty = ly; ty <= hy; ++ty)
+               for (int tx = lx; tx <= hx; ++tx)
+                  // Not the reference itself.
+                  if (p != mReference || tx != 0 || ty != 0 || tz != 0)
+                     Append(p, static_cast<float>(dx + tx * kFixedOne),
+                            static_cast<float>(dy + ty * kFixedOne),
+                            static_cast<float>(dz + tz * kFixedOne), cutoff2, out);
+      }
+   }
+
+   // A reach below one cell: the sieve keeps the positions whose nearest image is within the
+   // reach on every axis, a small fraction of them when the reach is short. Below half a cell
+   // the nearest image is the only one; beyond, an axis may also have the one a cell the other
+   // way.
+   void WithinACell(long begin, long end, const int* reach, float cutoff2,
+                    std::vector<Crystal::Neighbour>& out) const
+   {
+      long nbNear = 0;
+      if (end - begin >= kVectorSieveFrom)
+      {
+         const int reference[3] = {mRx, mRy, mRz};
+         nbNear = SelectNearImages(mX + begin, mY + begin, mZ + begin, end - begin, reference,
+                                   reach, mNear);
+      }
+      else
+         // A few positions: the vector sieve's call would cost more than it saves. Stores
+         // unconditionally, so that the loop has no branch to mispredict.
+         for (long p = begin; p < end; ++p)
+         {
+            mNear[nbNear] = static_cast<int>(p - begin);
+            nbNear += (std::abs(FoldedDifference(mX[p], mRx)) <= reach[0]) &
+                      (std::abs(FoldedDifference(mY[p], mRy)) <= reach[1]) &
+                      (std::abs(FoldedDifference(mZ[p], mRz)) <= reach[2]);
+         }
+      const bool nearestOnly = reach[0] < kHalf && reach[1] < kHalf && reach[2] < kHalf;
+      for (long k = 0; k < nbNear; ++k)
+      {
+         const long p = begin + mNear[k];
+         const int dx = FoldedDifference(mX[p], mRx), dy = FoldedDifference(mY[p], mRy),
+                   dz = FoldedDifference(mZ[p], mRz);
+         if (nearestOnly)
+         {
+            if (p != mReference)
+               Append(p, static_cast<float>(dx), static_cast<float>(dy), static_cast<float>(dz),
+                      cutoff2, out);
+            continue;
+         }
+         float ux[2], uy[2], uz[2];
+         const int nx = ImagesWithinACell(dx, reach[0], ux),
+                   ny = ImagesWithinACell(dy, reach[1], uy),
+                   nz = ImagesWithinACell(dz, reach[2], uz);
+         for (int tz = 0; tz < nz; ++tz)
+            for (int ty = 0; ty < ny; ++ty)
+               for (int tx = 0; tx < nx; ++tx)
+                  // Not the reference itself.
+                  if (p != mReference || ux[tx] != 0 || uy[ty] != 0 || uz[tz] != 0)
+                     Append(p, ux[tx], uy[ty], uz[tz], cutoff2, out);
+      }
+   }
+};
 } // namespace
 
 void Crystal::AppendContacts(long i, long first, long last, std::vector<Neighbour>& out) const
 {
-   // Local copies, so that the stores into the list do not make the loops reload them.
    const DistTableWorkspace& w = mDistTableWorkspace;
-   const int *px = w.mFlatX.data(), *py = w.mFlatY.data(), *pz = w.mFlatZ.data();
-   const int* symmetry = w.mFlatSymmetry.data();
-   const long* component = w.mFlatComponent.data();
-   const long begin = w.mFlatBegin[first], end = w.mFlatBegin[last];
-   const float cutoff2 = w.mCutoff2;
    const long r = w.mFlatReference[i];
-   const int rx = px[r], ry = py[r], rz = pz[r];
-   const float m00 = w.mOrth[0], m01 = w.mOrth[1], m02 = w.mOrth[2], m11 = w.mOrth[3],
-               m12 = w.mOrth[4], m22 = w.mOrth[5];
-   const int reach[3] = {w.mReach[0], w.mReach[1], w.mReach[2]};
-   if (reach[0] < kHalf && reach[1] < kHalf && reach[2] < kHalf)
+   const ContactSearch search{w.mFlatX.data(),
+                              w.mFlatY.data(),
+                              w.mFlatZ.data(),
+                              w.mFlatSymmetry.data(),
+                              w.mFlatComponent.data(),
+                              r,
+                              w.mFlatX[r],
+                              w.mFlatY[r],
+                              w.mFlatZ[r],
+                              w.mOrth[0],
+                              w.mOrth[1],
+                              w.mOrth[2],
+                              w.mOrth[3],
+                              w.mOrth[4],
+                              w.mOrth[5],
+                              mDistTableWorkspace.mNearScratch.data()};
+   const int* kind = w.mComponentKind.data();
+   const int rowKind = kind[i] * w.mNbKind;
+   // The components of one kind in a row, searched at the reach and cutoff of that pair of
+   // kinds.
+   for (long c = first; c < last;)
    {
-      // Within half a cell on every axis, the nearest image along each axis is the only
-      // candidate: |d + 16384 t| > 8192 for t != 0. The sieve keeps those within the reach on
-      // every axis, a small fraction of them.
-      int* near = mDistTableWorkspace.mNearScratch.data();
-      const int reference[3] = {rx, ry, rz};
-      const long nbNear =
-          SelectNearImages(px + begin, py + begin, pz + begin, end - begin, reference, reach, near);
-      for (long k = 0; k < nbNear; ++k)
-      {
-         const long p = begin + near[k];
-         if (p == r)
-            continue;
-         const float ux = static_cast<float>(FoldedDifference(px[p], rx)),
-                     uy = static_cast<float>(FoldedDifference(py[p], ry)),
-                     uz = static_cast<float>(FoldedDifference(pz[p], rz));
-         const float x = ux * m00 + uy * m01 + uz * m02;
-         const float y = uy * m11 + uz * m12;
-         const float z = uz * m22;
-         const float d2 = x * x + y * y + z * z;
-         if (d2 <= cutoff2)
-            out.push_back(Neighbour{component[p], symmetry[p], d2});
-      }
-      return;
-   }
-   for (long p = begin; p < end; ++p)
-   {
-      int lx, hx, ly, hy, lz, hz;
-      const int dx = FoldedDifference(px[p], rx), dy = FoldedDifference(py[p], ry),
-                dz = FoldedDifference(pz[p], rz);
-      if (!TranslationRange(dx, reach[0], lx, hx) || !TranslationRange(dy, reach[1], ly, hy) ||
-          !TranslationRange(dz, reach[2], lz, hz))
-         continue;
-      for (int tz = lz; tz <= hz; ++tz)
-      {
-         const float uz = static_cast<float>(dz + tz * kFixedOne);
-         const float z = uz * m22;
-         for (int ty = ly; ty <= hy; ++ty)
-         {
-            const float uy = static_cast<float>(dy + ty * kFixedOne);
-            const float y = uy * m11 + uz * m12;
-            for (int tx = lx; tx <= hx; ++tx)
-            {
-               // The reference itself.
-               if (p == r && tx == 0 && ty == 0 && tz == 0)
-                  continue;
-               const float ux = static_cast<float>(dx + tx * kFixedOne);
-               const float x = ux * m00 + uy * m01 + uz * m02;
-               const float d2 = x * x + y * y + z * z;
-               if (d2 <= cutoff2)
-                  out.push_back(Neighbour{component[p], symmetry[p], d2});
-            }
-         }
-      }
+      const int pairKind = kind[c];
+      long next = c + 1;
+      while (next < last && kind[next] == pairKind)
+         ++next;
+      const int* reach = &w.mPairReach[3 * (rowKind + pairKind)];
+      const float cutoff2 = w.mPairCutoff2[rowKind + pairKind];
+      const long begin = w.mFlatBegin[c], end = w.mFlatBegin[next];
+      if (reach[0] < kFixedOne && reach[1] < kFixedOne && reach[2] < kFixedOne)
+         search.WithinACell(begin, end, reach, cutoff2, out);
+      else
+         search.AnyReach(begin, end, reach, cutoff2, out);
+      c = next;
    }
 }
 

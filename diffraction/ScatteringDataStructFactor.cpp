@@ -269,21 +269,17 @@ void ScatteringData::CalcSymmetryFactors() const
    mClockSymmetryFactors.Tick();
 }
 
-void ScatteringData::CalcGeomStructFactor() const
+void ScatteringData::PlaceGeomImages() const
 {
    const SpaceGroup& sg = GetCrystal().GetSpaceGroup();
    const ScatteringComponentList& list = *mpComponentList;
-   const long n = mNbRefl;
-   const long nbUsed = mNbReflUsed;
    const long nbComp = list.GetNbComponent();
    const int nbSym = sg.GetNbSymmetricPositions(true, true);
-   const bool centric = sg.HasInversionCenter();
    // Relative to an inversion centre off the origin the images are centrosymmetric too.
    float cx = 0, cy = 0, cz = 0;
-   if (centric && !sg.IsInversionCenterAtOrigin())
+   if (sg.HasInversionCenter() && !sg.IsInversionCenterAtOrigin())
       InversionCentre(sg, cx, cy, cz);
 
-   // The images of all components, grouped by distinct power.
    const int nbPower = mNbDistinctPower;
    mComponentPower.assign(nbComp, -1);
    mImageStart.assign(nbPower + 1, 0);
@@ -328,27 +324,39 @@ void ScatteringData::CalcGeomStructFactor() const
          mImageW[slot] = w;
       }
    }
+}
 
+void ScatteringData::CalcGeomStructFactor() const
+{
+   PlaceGeomImages();
    CalcSymmetryFactors();
+   const bool centric = GetCrystal().GetSpaceGroup().HasInversionCenter();
    const PhaseAccuracy accuracy = mUseFastCalc ? PhaseAccuracy::Fast : PhaseAccuracy::Exact;
    const GeomSymmetry symmetry = !centric                           ? GeomSymmetry::Acentric
                                  : mInversionCos.GetNbElement() > 0 ? GeomSymmetry::CentricOffOrigin
                                                                     : GeomSymmetry::CentricAtOrigin;
+   const long nbUsed = mNbReflUsed;
+   const int nbPower = mNbDistinctPower;
+   mGeomRealData.resize(nbPower);
+   mGeomImagData.resize(nbPower);
    for (int p = 0; p < nbPower; ++p)
    {
-      CrystVector<float>& a = mGeomReal[p];
-      CrystVector<float>& b = mGeomImag[p];
-      a.Resize(n);
-      b.Resize(n);
-      const long first = mImageStart[p];
-      SumGeomStructFactor(mH.GetData(), mK.GetData(), mL.GetData(), nbUsed, mImageX.data() + first,
-                          mImageY.data() + first, mImageZ.data() + first, mImageW.data() + first,
-                          mImageStart[p + 1] - first, accuracy, a.GetData(),
-                          centric ? nullptr : b.GetData());
+      mGeomReal[p].Resize(mNbRefl);
+      mGeomImag[p].Resize(mNbRefl);
+      mGeomRealData[p] = mGeomReal[p].GetData();
+      mGeomImagData[p] = mGeomImag[p].GetData();
+   }
+   // Every power in one pass: each block of reflections is loaded once for all of them.
+   SumGeomStructFactorGroups(mH.GetData(), mK.GetData(), mL.GetData(), nbUsed, mImageX.data(),
+                             mImageY.data(), mImageZ.data(), mImageW.data(), mImageStart.data(),
+                             nbPower, accuracy, mGeomRealData.data(),
+                             centric ? nullptr : mGeomImagData.data());
+   for (int p = 0; p < nbPower; ++p)
+   {
       ApplyGeomSymmetry(symmetry, mCentringFactor.GetData(), mInversionCos.GetData(),
-                        mInversionSin.GetData(), nbUsed, a.GetData(), b.GetData());
-      ZeroFrom(a, nbUsed);
-      ZeroFrom(b, nbUsed);
+                        mInversionSin.GetData(), nbUsed, mGeomRealData[p], mGeomImagData[p]);
+      ZeroFrom(mGeomReal[p], nbUsed);
+      ZeroFrom(mGeomImag[p], nbUsed);
    }
    mClockGeomStructFactor.Tick();
 }

@@ -112,6 +112,54 @@ TEST(StructFactorKernels, NoPointsGiveZeroAndNoReflectionsTouchNothing)
    EXPECT_EQ(0.f, a[0]);
 }
 
+// Groups summed in one pass give each group's own sum bit for bit, empty groups and more groups
+// than one pass takes included, at every instruction set and with a partial last block.
+TEST(StructFactorKernels, GroupsInOnePassEqualOneCallPerGroup)
+{
+   const Points p = MakePoints(300);
+   std::vector<long> first{0};
+   for (int g = 0; g < 70; ++g)
+      first.push_back(first.back() + (g % 5 == 2 ? 0 : g % 7 + 1));
+   const int nbGroup = static_cast<int>(first.size()) - 1;
+   for (KernelInstructionSet set :
+        {KernelInstructionSet::Generic, KernelInstructionSet::Avx2, KernelInstructionSet::Avx512})
+   {
+      if (!IsKernelInstructionSetSupported(set))
+         continue;
+      SCOPED_TRACE(static_cast<int>(set));
+      for (long n : {5L, 33L, 250L})
+      {
+         std::vector<float> h, k, l;
+         MakeIndices(n, h, k, l);
+         for (PhaseAccuracy accuracy : {PhaseAccuracy::Exact, PhaseAccuracy::Fast})
+            for (bool withSin : {false, true})
+            {
+               std::vector<std::vector<float>> a(nbGroup, std::vector<float>(n, 99.f)), b = a;
+               std::vector<float*> pa, pb;
+               for (int g = 0; g < nbGroup; ++g)
+               {
+                  pa.push_back(a[g].data());
+                  pb.push_back(b[g].data());
+               }
+               SumGeomStructFactorGroups(set, h.data(), k.data(), l.data(), n, p.x.data(),
+                                         p.y.data(), p.z.data(), p.w.data(), first.data(), nbGroup,
+                                         accuracy, pa.data(), withSin ? pb.data() : nullptr);
+               for (int g = 0; g < nbGroup; ++g)
+               {
+                  std::vector<float> oneA(n, 99.f), oneB(n, 99.f);
+                  const long j = first[g];
+                  SumGeomStructFactor(set, h.data(), k.data(), l.data(), n, p.x.data() + j,
+                                      p.y.data() + j, p.z.data() + j, p.w.data() + j,
+                                      first[g + 1] - j, accuracy, oneA.data(),
+                                      withSin ? oneB.data() : nullptr);
+                  ASSERT_EQ(oneA, a[g]) << "n=" << n << " group " << g;
+                  ASSERT_EQ(oneB, b[g]) << "n=" << n << " group " << g;
+               }
+            }
+      }
+   }
+}
+
 // The streaming steps around the sum, against their formulas, for lengths with and without a
 // partial last vector.
 TEST(StructFactorKernels, CombinationStepsMatchFormulas)

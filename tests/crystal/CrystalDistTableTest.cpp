@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "crystal/Atom.h"
 #include "crystal/Crystal.h"
@@ -187,4 +189,110 @@ TEST_F(CrystalDistTableTest, ComponentWithoutPositionInTheBoxStillSeesFromItsOwn
                expected = std::min(expected, std::sqrt(x * x + y * y + z * z));
             }
    EXPECT_NEAR(shortest, expected, kTolerance);
+}
+
+// The anti-bump cost asks each pair of kinds of atom for its own distance only: in PbSO4's short
+// cell (b = 5.40 A under twice the 4.6 A Pb-Pb distance) every row holds exactly the contacts
+// that a table built wide (4 A for every pair) holds within the pair's anti-bump distance or the
+// occupancy correction's 1 A, in the same order, before and after moves of one atom and of all.
+TEST_F(CrystalDistTableTest, EachPairOfKindsReachesItsOwnAntiBumpDistance)
+{
+   struct Site
+   {
+      const char* element;
+      float x, y, z;
+   };
+   const Site sites[] = {{"Pb", 0.188f, 0.25f, 0.167f}, {"S", 0.067f, 0.25f, 0.685f},
+                         {"O", 0.908f, 0.25f, 0.596f},  {"O", 0.194f, 0.25f, 0.543f},
+                         {"O", 0.081f, 0.027f, 0.809f}};
+   struct Pair
+   {
+      const char *first, *second;
+      float distance;
+   };
+   const Pair pairs[] = {{"O", "O", 3.0f},  {"Pb", "O", 2.9f}, {"S", "O", 1.6f},
+                         {"Pb", "S", 3.6f}, {"S", "S", 4.0f},  {"Pb", "Pb", 4.6f}};
+   auto make = [&]
+   {
+      auto crystal = std::make_unique<Crystal>(8.482f, 5.398f, 6.959f, "Pnma");
+      for (const char* element : {"Pb", "S", "O"})
+         crystal->AddScatteringPower(new ScatteringPowerAtom(element, element));
+      for (const Site& s : sites)
+         crystal->AddScatterer(new Atom(s.x, s.y, s.z, s.element,
+                                        &crystal->GetScatteringPower(s.element)));
+      for (const Pair& p : pairs)
+         crystal->SetAntiBumpDistance(crystal->GetScatteringPower(p.first),
+                                      crystal->GetScatteringPower(p.second), p.distance);
+      return crystal;
+   };
+   auto narrow = make();
+   auto wide = make();
+   auto cutoff2 = [&](long i, long j)
+   {
+      float d = 1.0f;
+      for (const Pair& p : pairs)
+         if ((sites[i].element == std::string(p.first) &&
+              sites[j].element == std::string(p.second)) ||
+             (sites[i].element == std::string(p.second) &&
+              sites[j].element == std::string(p.first)))
+            d = std::max(d, p.distance);
+      return d * d;
+   };
+   auto compare = [&](const std::string& when)
+   {
+      const float cost = narrow->CalcAntiBumpCost();
+      wide->CalcDistTable(4.0f);
+      EXPECT_EQ(cost, wide->CalcAntiBumpCost()) << when;
+      for (long i = 0; i < 5; ++i)
+      {
+         std::vector<Crystal::Neighbour> want;
+         for (const Crystal::Neighbour& n : wide->GetDistTable()[i].mvNeighbour)
+            if (n.mDist2 <= cutoff2(i, n.mNeighbourIndex))
+               want.push_back(n);
+         const std::vector<Crystal::Neighbour>& got = narrow->GetDistTable()[i].mvNeighbour;
+         ASSERT_EQ(got.size(), want.size()) << when << " row " << i;
+         for (std::size_t k = 0; k < got.size(); ++k)
+         {
+            EXPECT_EQ(got[k].mNeighbourIndex, want[k].mNeighbourIndex) << when << " row " << i;
+            EXPECT_EQ(got[k].mNeighbourSymmetryIndex, want[k].mNeighbourSymmetryIndex);
+            EXPECT_EQ(got[k].mDist2, want[k].mDist2) << when << " row " << i;
+         }
+      }
+   };
+   compare("at the start");
+   // The Pb-Pb contacts, by brute force over the copies and their lattice neighbours: the copies
+   // half a cell away along b are met on both sides.
+   const Crystal::NeighbourHood& lead = narrow->GetDistTable()[0];
+   const ScatteringComponentList& list = narrow->GetScatteringComponentList();
+   const CrystMatrix<float> copies =
+       narrow->GetSpaceGroup().GetSymmetricPositions(list(0).mX, list(0).mY, list(0).mZ);
+   const long r = lead.mUniquePosSymmetryIndex;
+   long nbExpected = 0, nbHalfB = 0, nbFound = 0;
+   for (long j = 0; j < copies.GetNbRow(); ++j)
+      for (int sx = -2; sx <= 2; ++sx)
+         for (int sy = -2; sy <= 2; ++sy)
+            for (int sz = -2; sz <= 2; ++sz)
+            {
+               float x = copies(j, 0) + sx - copies(r, 0), y = copies(j, 1) + sy - copies(r, 1),
+                     z = copies(j, 2) + sz - copies(r, 2);
+               const float fy = y;
+               narrow->FracToOrthCoords(x, y, z);
+               const float d = std::sqrt(x * x + y * y + z * z);
+               nbExpected += d > 0.01f && d < 4.6f;
+               nbHalfB += d > 0.01f && d < 4.6f && std::fabs(std::fabs(fy) - 0.5f) < 0.01f;
+            }
+   for (const Crystal::Neighbour& n : lead.mvNeighbour)
+      nbFound += n.mNeighbourIndex == 0 && n.mDist2 > 1e-4f;
+   EXPECT_EQ(nbFound, nbExpected);
+   EXPECT_GE(nbHalfB, 2);
+   for (Crystal* c : {narrow.get(), wide.get()})
+      c->GetScatterer(4).SetX(0.47f);
+   compare("after one move");
+   for (Crystal* c : {narrow.get(), wide.get()})
+      for (long s = 0; s < 5; ++s)
+      {
+         c->GetScatterer(s).SetY(c->GetScatterer(s).GetY() + 0.05f * (s + 1));
+         c->GetScatterer(s).SetZ(c->GetScatterer(s).GetZ() - 0.11f);
+      }
+   compare("after moving all");
 }
