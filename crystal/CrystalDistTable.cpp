@@ -83,8 +83,7 @@ void Crystal::RequestAntiBumpReach(const std::vector<int>& entryOf, long nbPow) 
    for (long k1 = 0; k1 < nbPow; ++k1)
       for (long k2 = 0; k2 < nbPow; ++k2)
          if (const int k = entryOf[k1 * nbPow + k2]; k >= 0)
-            reach.push_back(
-                PairReach{indices[k1], indices[k2], mvAntiBumpDistance[k].mPar.mDist2});
+            reach.push_back(PairReach{indices[k1], indices[k2], mvAntiBumpDistance[k].mPar.mDist2});
    std::sort(reach.begin(), reach.end());
    if (reach == mAntiBumpReach)
       return;
@@ -138,8 +137,11 @@ void Crystal::SetDistTableCutoffs() const
    const float margin2 = mDistTableMargin * mDistTableMargin;
    w.mPairCutoff2.assign(static_cast<std::size_t>(nbKind) * nbKind, margin2);
    auto kindOf = [&w](int index)
-   { return static_cast<int>(std::find(w.mKindIndex.begin(), w.mKindIndex.end(), index) -
-                             w.mKindIndex.begin()) + 1; };
+   {
+      return static_cast<int>(std::find(w.mKindIndex.begin(), w.mKindIndex.end(), index) -
+                              w.mKindIndex.begin()) +
+             1;
+   };
    for (const PairReach& r : mAntiBumpReach)
    {
       float& c2 = w.mPairCutoff2[kindOf(r.mIndex1) * nbKind + kindOf(r.mIndex2)];
@@ -458,16 +460,15 @@ struct ContactSearch
 {
    const int *mX, *mY, *mZ, *mSymmetry;
    const long* mComponent;
-   const int* mKind;         // per component
-   const int* mPairReach;    // per kind of the other component, from the reference's kind
+   const int* mKind;          // per component
+   const int* mPairReach;     // per kind of the other component, from the reference's kind
    const float* mPairCutoff2; // the same
    long mReference;
    int mRx, mRy, mRz;
    float mM00, mM01, mM02, mM11, mM12, mM22;
    int* mNear; // room for the sieve's choice
 
-   __attribute__((always_inline)) void Append(long p, float ux, float uy, float uz,
-                                              float cutoff2,
+   __attribute__((always_inline)) void Append(long p, float ux, float uy, float uz, float cutoff2,
                                               std::vector<Crystal::Neighbour>& out) const
    {
       const float x = ux * mM00 + uy * mM01 + uz * mM02;
