@@ -220,6 +220,7 @@ private:
       // The kept positions gathered without gaps, component after component.
       std::vector<int> mFlatX, mFlatY, mFlatZ, mFlatSymmetry;
       std::vector<long> mFlatComponent;
+      std::vector<int> mFlatKind;
       std::vector<long> mFlatBegin;     // per component, and the end
       std::vector<long> mFlatReference; // per component
       std::vector<int> mNearScratch;    // the sieve's choice among the kept positions

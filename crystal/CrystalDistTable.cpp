@@ -399,6 +399,7 @@ void Crystal::GatherKeptPositions(bool whole) const
          w.mFlatZ[to + k] = w.mZ[from + k];
          w.mFlatSymmetry[to + k] = w.mSymmetry[from + k];
          w.mFlatComponent[to + k] = c;
+         w.mFlatKind[to + k] = w.mComponentKind[c];
       }
       w.mFlatReference[c] = to + w.mReference[c] - from;
    };
@@ -422,6 +423,7 @@ void Crystal::GatherKeptPositions(bool whole) const
    w.mFlatZ.resize(nbKept);
    w.mFlatSymmetry.resize(nbKept);
    w.mFlatComponent.resize(nbKept);
+   w.mFlatKind.resize(nbKept);
    w.mNearScratch.resize(nbKept);
    for (long c = 0; c < nbComp; ++c)
       copy(c, w.mFlatBegin[c]);
@@ -460,7 +462,7 @@ struct ContactSearch
 {
    const int *mX, *mY, *mZ, *mSymmetry;
    const long* mComponent;
-   const int* mKind;          // per component
+   const int* mKind;          // per position
    const int* mPairReach;     // per kind of the other component, from the reference's kind
    const float* mPairCutoff2; // the same
    long mReference;
@@ -484,7 +486,7 @@ struct ContactSearch
    {
       for (long p = begin; p < end; ++p)
       {
-         const int pair = mKind[mComponent[p]];
+         const int pair = mKind[p];
          const int* reach = mPairReach + 3 * pair;
          int lx, hx, ly, hy, lz, hz;
          const int dx = FoldedDifference(mX[p], mRx), dy = FoldedDifference(mY[p], mRy),
@@ -532,7 +534,7 @@ struct ContactSearch
       {
          const long p = begin + mNear[k];
          // With one kind of atom, every pair is the row's, which the sieve held to its reach.
-         const int pair = kOneKind ? 0 : mKind[mComponent[p]];
+         const int pair = kOneKind ? 0 : mKind[p];
          const int* reach = mPairReach + 3 * pair;
          const float cutoff2 = mPairCutoff2[pair];
          const int dx = FoldedDifference(mX[p], mRx), dy = FoldedDifference(mY[p], mRy),
@@ -571,7 +573,7 @@ void Crystal::AppendContacts(long i, long first, long last, std::vector<Neighbou
                               w.mFlatZ.data(),
                               w.mFlatSymmetry.data(),
                               w.mFlatComponent.data(),
-                              w.mComponentKind.data(),
+                              w.mFlatKind.data(),
                               &w.mPairReach[3 * rowKind * w.mNbKind],
                               &w.mPairCutoff2[rowKind * w.mNbKind],
                               r,
