@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/TarkelMain.h"
+#include "core/Angles.h"
 #include "core/Random.h"
 #include "core/SaveAll.h"
 #include "crystal/Crystal.h"
@@ -93,8 +94,8 @@ void RandomizeMoleculeOrientations(Crystal& crystal)
       // Shoemake's uniform rotation from three uniform draws.
       const double u1 = RandomOpenUniform(), u2 = RandomOpenUniform(), u3 = RandomOpenUniform();
       const double a = std::sqrt(1 - u1), b = std::sqrt(u1);
-      const double q[4] = {b * std::cos(2 * M_PI * u3), a * std::sin(2 * M_PI * u2),
-                           a * std::cos(2 * M_PI * u2), b * std::sin(2 * M_PI * u3)};
+      const double q[4] = {b * std::cos(2 * kPi * u3), a * std::sin(2 * kPi * u2),
+                           a * std::cos(2 * kPi * u2), b * std::sin(2 * kPi * u3)};
       Quaternion& orientation = molecule->GetOrientation();
       float* values[4] = {&orientation.Q0(), &orientation.Q1(), &orientation.Q2(),
                           &orientation.Q3()};

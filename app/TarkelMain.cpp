@@ -7,6 +7,7 @@
 
 #include "app/BatchInterruption.h"
 #include "app/CommandLine.h"
+#include "core/ConfigurationRefused.h"
 #include "core/RefinableObj.h"
 #include "core/SaveAll.h"
 #include "core/VarnexException.h"
@@ -97,6 +98,11 @@ int TarkelMain(int argc, const char* const* argv, InteractiveRoad interactive)
    catch (const VarnexException&)
    {
       // Already reported and saved when it was built.
+   }
+   catch (const ConfigurationRefused& refusal)
+   {
+      // A refusal, not a failure: nothing was changed that a save would keep.
+      std::cout << "Tarkel: " << refusal.what() << std::endl;
    }
    catch (const std::bad_alloc&)
    {

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/Angles.h"
 #include "crystal/Atom.h"
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPowerAtom.h"
@@ -17,13 +18,12 @@ using namespace Varnex;
 
 namespace
 {
-constexpr float kDeg = 0.017453292f;
-
 // A typical organic solution: 20 atoms (C, N, O) in P21/c, about 500 reflections, 5000 points
 // and a background, the phase's widths fixed.
 struct Setup
 {
-   Setup() : crystal(11.5f, 13.4f, 14.7f, 90 * kDeg, 101 * kDeg, 90 * kDeg, "P 21/c")
+   Setup()
+       : crystal(11.5f, 13.4f, 14.7f, 90 * kDegToRadF, 101 * kDegToRadF, 90 * kDegToRadF, "P 21/c")
    {
       const char* elements[] = {"C", "N", "O"};
       ScatteringPowerAtom* powers[3];
@@ -40,14 +40,14 @@ struct Setup
                                               : j < 17 ? 1
                                                        : 2]));
       pattern.SetWavelength(1.54056f);
-      pattern.SetPowderPatternPar(5 * kDeg, 0.01f * kDeg, 5000);
+      pattern.SetPowderPatternPar(5 * kDegToRadF, 0.01f * kDegToRadF, 5000);
       pattern.GetOption(0).SetChoice(1);
       auto* background = new PowderPatternBackground;
       pattern.AddPowderPatternComponent(*background);
       CrystVector<float> bx(3), by(3);
-      bx(0) = 5 * kDeg;
-      bx(1) = 30 * kDeg;
-      bx(2) = 55 * kDeg;
+      bx(0) = 5 * kDegToRadF;
+      bx(1) = 30 * kDegToRadF;
+      bx(2) = 55 * kDegToRadF;
       by(0) = 50;
       by(1) = 30;
       by(2) = 20;

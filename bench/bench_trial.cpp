@@ -32,6 +32,7 @@
 
 #include <unistd.h>
 
+#include "core/Angles.h"
 #include "core/InformUser.h"
 #include "core/Random.h"
 #include "core/RefParType.h"
@@ -52,8 +53,6 @@ using namespace Varnex;
 
 namespace
 {
-constexpr float kDeg = 0.017453292f;
-
 void Quiet(const std::string&) {}
 
 // Processor time of this process: the machine may be shared, and wall time would count the
@@ -142,7 +141,8 @@ Crystal* MakeCrystal(char id)
    if (id == 'd')
    {
       // Olivine-like: two metal sites, one tetrahedral site and three oxygens, all free atoms.
-      auto* crystal = new Crystal(10.21f, 5.98f, 4.76f, 90 * kDeg, 90 * kDeg, 90 * kDeg, "Pnma");
+      auto* crystal = new Crystal(10.21f, 5.98f, 4.76f, 90 * kDegToRadF, 90 * kDegToRadF,
+                                  90 * kDegToRadF, "Pnma");
       crystal->SetName("inorganic");
       ScatteringPowerAtom* mg = AddPower(*crystal, "Mg", 0.5f);
       ScatteringPowerAtom* si = AddPower(*crystal, "Si", 0.4f);
@@ -155,7 +155,8 @@ Crystal* MakeCrystal(char id)
       crystal->AddScatterer(new Atom(0.16f, 0.03f, 0.28f, "O3", o));
       return crystal;
    }
-   auto* crystal = new Crystal(11.5f, 13.4f, 14.7f, 90 * kDeg, 101 * kDeg, 90 * kDeg, "P 21/c");
+   auto* crystal = new Crystal(11.5f, 13.4f, 14.7f, 90 * kDegToRadF, 101 * kDegToRadF,
+                               90 * kDegToRadF, "P 21/c");
    crystal->SetName(id == 'c' ? "organic33" : "organic20");
    ScatteringPowerAtom* c = AddPower(*crystal, "C", 1.5f);
    ScatteringPowerAtom* o = AddPower(*crystal, "O", 1.5f);
@@ -203,18 +204,19 @@ struct LoadedCase
          throw std::runtime_error("cannot load " + CaseFileName(id) + ": " + result.GetMessage());
       crystal.reset(&gAllCrystals.GetObject(gAllCrystals.GetNb() - 1));
       const bool inorganic = id == 'd';
-      const float tthetaMax = inorganic ? 105 * kDeg : (id == 'c' ? 49 * kDeg : 55 * kDeg);
+      const float tthetaMax =
+          inorganic ? 105 * kDegToRadF : (id == 'c' ? 49 * kDegToRadF : 55 * kDegToRadF);
       const unsigned int nbPoint = id == 'c' ? 4400 : 5000;
-      const float step = (tthetaMax - 5 * kDeg) / nbPoint;
+      const float step = (tthetaMax - 5 * kDegToRadF) / nbPoint;
       pattern = std::make_unique<PowderPattern>();
       pattern->SetWavelength(1.54056f);
-      pattern->SetPowderPatternPar(5 * kDeg, step, nbPoint);
+      pattern->SetPowderPatternPar(5 * kDegToRadF, step, nbPoint);
       pattern->GetOption(0).SetChoice(id == 'b' || pointByPoint ? 1 : 0);
       auto* background = new PowderPatternBackground;
       pattern->AddPowderPatternComponent(*background);
       CrystVector<float> bx(3), by(3);
-      bx(0) = 5 * kDeg;
-      bx(1) = (5 * kDeg + tthetaMax) / 2;
+      bx(0) = 5 * kDegToRadF;
+      bx(1) = (5 * kDegToRadF + tthetaMax) / 2;
       bx(2) = tthetaMax;
       by(0) = 50;
       by(1) = 30;
@@ -458,7 +460,7 @@ int StructFactorDump(char id, const std::string& fileName)
       os << std::setprecision(9);
       os << "cell";
       for (int i = 0; i < 6; ++i)
-         os << " " << (i < 3 ? c.crystal->LatticePar(i) : c.crystal->LatticePar(i) / kDeg);
+         os << " " << (i < 3 ? c.crystal->LatticePar(i) : c.crystal->LatticePar(i) / kDegToRadF);
       os << "\nhall " << c.crystal->GetSpaceGroup().GetSymbolRecord().mHall << "\n";
       const ScatteringComponentList& list = c.crystal->GetScatteringComponentList();
       for (long i = 0; i < list.GetNbComponent(); ++i)

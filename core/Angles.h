@@ -14,6 +14,7 @@ inline constexpr double kRadToDeg = 180 / kPi;
 
 inline constexpr float kPiF = std::numbers::pi_v<float>;
 inline constexpr float kTwoPiF = 2 * kPiF;
+inline constexpr float kHalfPiF = kPiF / 2;
 inline constexpr float kDegToRadF = static_cast<float>(kDegToRad);
 inline constexpr float kRadToDegF = static_cast<float>(kRadToDeg);
 

@@ -1,6 +1,7 @@
 #ifndef VARNEX_CORE_REFINABLEOBJ_H
 #define VARNEX_CORE_REFINABLEOBJ_H
 
+#include <atomic>
 #include <concepts>
 #include <iosfwd>
 #include <map>
@@ -131,6 +132,7 @@ public:
    void AddRestraint(Restraint* restraint) { mvpRestraint.push_back(restraint); }
    void RemoveRestraint(Restraint* restraint);
 
+   // Set by the run's worker in BeginOptimization and EndOptimization; any thread may read it.
    bool IsBeingRefined() const { return mIsbeingRefined; }
 
    // Free parameters: not fixed and in use, as last indexed. Adding, removing or resetting
@@ -216,7 +218,7 @@ private:
    std::map<unsigned long, ParamSet> mvpSavedValuesSet;
    long mNbRefParNotFixed = -1;
    CrystVector<long> mRefparNotFixedIndex;
-   bool mIsbeingRefined = false;
+   std::atomic<bool> mIsbeingRefined{false};
    ObjRegistry<RefinableObj> mSubObjRegistry;
    mutable ObjRegistry<RefinableObj> mClientObjRegistry;
    ObjRegistry<RefObjOpt> mOptionRegistry;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/Angles.h"
 #include "core/RefParType.h"
 #include "core/VarnexException.h"
 
@@ -10,17 +11,12 @@ namespace Varnex
 
 VARNEX_REGISTRY_STARTUP ObjRegistry<Crystal> gAllCrystals("List of all Crystals");
 
-namespace
-{
-const float kHalfPi = static_cast<float>(M_PI / 2);
-} // namespace
-
 Crystal::Crystal()
     : mScattererRegistry("List of Crystal Scatterers"),
       mScatteringPowerRegistry("List of Crystal ScatteringPowers")
 {
    InitOptions();
-   Init(10, 11, 12, kHalfPi + 0.1f, kHalfPi + 0.2f, kHalfPi + 0.3f, "P1", "");
+   Init(10, 11, 12, kHalfPiF + 0.1f, kHalfPiF + 0.2f, kHalfPiF + 0.3f, "P1", "");
    InitCrystal();
 }
 
@@ -28,7 +24,7 @@ Crystal::Crystal(float a, float b, float c, const std::string& spaceGroupSymbol)
     : mScattererRegistry("List of Crystal Scatterers"),
       mScatteringPowerRegistry("List of Crystal ScatteringPowers")
 {
-   Init(a, b, c, kHalfPi, kHalfPi, kHalfPi, spaceGroupSymbol, "");
+   Init(a, b, c, kHalfPiF, kHalfPiF, kHalfPiF, spaceGroupSymbol, "");
    InitOptions();
    InitCrystal();
 }

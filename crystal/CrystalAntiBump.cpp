@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Angles.h"
 #include "core/Random.h"
 #include "core/RefParType.h"
 #include "crystal/Crystal.h"
@@ -100,10 +101,10 @@ float Crystal::CalcAntiBumpCost() const
          // An atom on or near a special position meets its own copies: they may merge, as
          // the dynamical occupancy correction counts them once.
          if (par.mCanOverlap || n.mNeighbourIndex == i)
-            v = 10 * 0.5f * std::sin(static_cast<float>(M_PI) * ratio); // sin(pi (1 - r))
+            v = 10 * 0.5f * std::sin(kPiF * ratio); // sin(pi (1 - r))
          else
             // Capped, so that two atoms on the same spot cost much but not infinitely.
-            v = 10 * std::tan(static_cast<float>(M_PI / 2) * std::min(1 - ratio, 0.99f));
+            v = 10 * std::tan(kHalfPiF * std::min(1 - ratio, 0.99f));
          cost += v * v;
       }
    }

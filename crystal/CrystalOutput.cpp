@@ -230,7 +230,7 @@ std::vector<std::string> CifSiteRows(const ObjRegistry<Scatterer>& scatterers,
          const ScatteringComponent& comp = own(j);
          if (comp.mpScattPow == nullptr)
             continue;
-         const float uiso = comp.mpScattPow->GetBiso() * 0.125f * (1 / M_PI) * (1 / M_PI);
+         const float uiso = comp.mpScattPow->GetBiso() * 0.125f * (1 / kPi) * (1 / kPi);
          std::ostringstream row;
          row << PadRight(CifTypeSymbol(*comp.mpScattPow), 8) << " "
              << PadRight(UniqueCifLabel(names.back(), usedLabels), 10) << " "

@@ -33,7 +33,8 @@ public:
    float GetRadius() const override { return mRadius; }
    void InitRefParList() override;
    void Print() const override {}
-   // The element "ScatteringPowerSphere": name, the "Radius" and "Biso" parameters, the colour.
+   // The element "ScatteringPowerSphere": name, the "Radius" and "Biso" parameters, the colour
+   // (xml/ScatteringPowerSphereXML.cpp).
    void XMLOutput(std::ostream& os, int indent) const override;
    // Radius, Biso and colour go back to their defaults, then take what the element holds.
    void XMLInput(std::istream& is, const XMLCrystTag& tag) override;

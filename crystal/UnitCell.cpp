@@ -18,7 +18,6 @@ namespace Varnex
 namespace
 {
 
-constexpr float kRightAngle = 1.5707964f;     // pi/2
 constexpr float kHexagonalGamma = 2.0943952f; // 120 degrees
 
 // How the crystal system ties lattice value i (a, b, c, alpha, beta, gamma).
@@ -131,7 +130,7 @@ float UnitCell::ConstrainedValue(int i) const
                  mSpaceGroup.GetSymbolRecord().mExtension == "R"))
    {
    case LatticeTie::RightAngle:
-      return kRightAngle;
+      return kHalfPiF;
    case LatticeTie::HexagonalGamma:
       return kHexagonalGamma;
    case LatticeTie::EqualToA:
@@ -182,8 +181,8 @@ VarnexException InvalidCell(const UnitCell& cell, const std::string& why)
    char lattice[200];
    std::snprintf(lattice, sizeof(lattice), "a=%g b=%g c=%g alpha=%g beta=%g gamma=%g",
                  cell.LatticePar(0), cell.LatticePar(1), cell.LatticePar(2),
-                 cell.LatticePar(3) * 57.29577951308232, cell.LatticePar(4) * 57.29577951308232,
-                 cell.LatticePar(5) * 57.29577951308232);
+                 cell.LatticePar(3) * kRadToDeg, cell.LatticePar(4) * kRadToDeg,
+                 cell.LatticePar(5) * kRadToDeg);
    return VarnexException(cell.GetClassName() + " \"" + cell.GetName() + "\": " + why + " (" +
                           lattice + ")");
 }

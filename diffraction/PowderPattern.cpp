@@ -76,7 +76,7 @@ void PowderPattern::InitRefParList()
    for (const auto& [name, value] : corrections)
    {
       RefinablePar par(name, value, -0.05f, 0.05f, gParTypeReflectionPosition, 0, true, true, true,
-                       false, 57.29578f, 1.f);
+                       false, kRadToDegF, 1.f);
       par.SetDerivStep(1e-6f);
       par.AttachClock(mClock2ThetaCorr);
       AddPar(par);

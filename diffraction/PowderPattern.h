@@ -209,6 +209,9 @@ private:
    // The used points minus the excluded regions, as ranges.
    const std::vector<PointRange>& GetFullProfileRanges() const;
    void CalcPowderPatternVariance() const;
+   // Fills mScalableComponentIndex with the registry indices of the scalable components; their
+   // number.
+   long IndexScalableComponents() const;
    // Solves for the scales of the components in mScalableComponentIndex from the normal
    // equations in mFitScaleFactorM and mFitScaleFactorB; false (and the scales unchanged) when
    // the system is singular.

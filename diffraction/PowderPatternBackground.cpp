@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/Angles.h"
 #include "core/InformUser.h"
 #include "core/RefParType.h"
 #include "core/VarnexException.h"
@@ -84,7 +85,7 @@ void PowderPatternBackground::ImportUserBackground(const std::string& fileName)
    float t = 0, y = 0;
    while (reader.TryNextFloat(t) && reader.TryNextFloat(y))
    {
-      ttheta.push_back(t * 0.017453292f);
+      ttheta.push_back(t * kDegToRadF);
       intensity.push_back(y);
    }
    if (ttheta.empty())

@@ -179,18 +179,25 @@ void PowderPattern::FitScaleFactorForRw() const
    FitScaleFactorFullProfile(true);
 }
 
-void PowderPattern::FitScaleFactorFullProfile(bool weighted) const
+long PowderPattern::IndexScalableComponents() const
 {
    const long nbComp = mPowderPatternComponentRegistry.GetNb();
-   if (!HasObservedData() || nbComp == 0)
-      return;
-   CalcPowderPattern();
    long n = 0;
    mScalableComponentIndex.Resize(nbComp);
    for (long k = 0; k < nbComp; ++k)
       if (mPowderPatternComponentRegistry.GetObject(k).IsScalable())
          mScalableComponentIndex(n++) = static_cast<int>(k);
    mScalableComponentIndex.ResizeKeepContents(n);
+   return n;
+}
+
+void PowderPattern::FitScaleFactorFullProfile(bool weighted) const
+{
+   const long nbComp = mPowderPatternComponentRegistry.GetNb();
+   if (!HasObservedData() || nbComp == 0)
+      return;
+   CalcPowderPattern();
+   const long n = IndexScalableComponents();
    if (n == 0)
       return;
 

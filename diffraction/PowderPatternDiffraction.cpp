@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ConfigurationRefused.h"
+#include "core/InformUser.h"
 #include "core/RefParType.h"
 #include "core/VarnexException.h"
 #include "crystal/Crystal.h"
@@ -110,7 +112,12 @@ void PowderPatternDiffraction::SetMaxSinThetaOvLambda(float max)
 
 void PowderPatternDiffraction::GenHKLForPattern()
 {
-   GenHKLFullSpace(0.5f * mpParentPowderPattern->GetTThetaMax(), true);
+   GenHKLFullSpace(ReflectionListMaxTheta(), true);
+}
+
+float PowderPatternDiffraction::ReflectionListMaxTheta() const
+{
+   return 0.5f * mpParentPowderPattern->GetTThetaMax();
 }
 
 void PowderPatternDiffraction::Prepare()
@@ -121,12 +128,30 @@ void PowderPatternDiffraction::Prepare()
    if (!HasCrystal())
       throw VarnexException("PowderPatternDiffraction::Prepare(): " + GetName() +
                             " has no crystal yet.");
+   // Called before every trial's cost: when nothing moved, only the clocks are compared.
    const Crystal& crystal = GetCrystal();
-   if (GetNbRefl() == 0 || mClockHKL < crystal.GetSpaceGroup().GetClock() ||
-       mClockHKL < crystal.GetClockLatticePar() ||
-       mClockHKL < GetRadiation().GetClockWavelength() ||
-       mClockHKL < mpParentPowderPattern->GetClockPowderPatternPar())
-      GenHKLForPattern();
+   if (GetNbRefl() != 0 && !(mClockHKL < crystal.GetSpaceGroup().GetClock()) &&
+       !(mClockHKL < crystal.GetClockLatticePar()) &&
+       !(mClockHKL < GetRadiation().GetClockWavelength()) &&
+       !(mClockHKL < mpParentPowderPattern->GetClockPowderPatternPar()))
+      return;
+   const float maxTheta = ReflectionListMaxTheta();
+   CheckReflectionListRequest(maxTheta);
+   const std::string refusal = ReflectionListRefusal(maxTheta, true);
+   if (!refusal.empty())
+      throw ConfigurationRefused(refusal);
+   // During a run the list follows the cell at every trial that moves it: one line each would
+   // bury the run's own report.
+   if (!IsBeingRefined())
+      gInformUserHook("Generating Full HKL list...");
+   // A cell too small for the range (a few reflections, all absent) has nothing to compute.
+   if (!BuildReflectionList(maxTheta, true) || mNbRefl == 0)
+      throw ConfigurationRefused(
+          Described() + ": crystal \"" + crystal.GetName() + "\" has no reflection below theta = " +
+          std::to_string(maxTheta * 57.29578f) + " deg that is not systematically absent");
+   if (!IsBeingRefined())
+      gInformUserHook("Generating Full HKL list...Done (kept " + std::to_string(mNbRefl) +
+                      " reflections)");
 }
 
 const CrystVector<float>& PowderPatternDiffraction::GetIntensityCorr() const
@@ -246,7 +271,7 @@ void PowderPatternDiffraction::CalcProfileRow(float* row, double delta, float fw
    case 2:
    {
       // The pseudo-Voigt, (1 - eta) G + eta L with one width for both (Wertheim et al. 1974,
-      // J. Electron Spectrosc. 2, 295; as a powder profile with eta = eta0 + eta1 2theta, Young &
+      // Rev. Sci. Instrum. 45, 1369; as a powder profile with eta = eta0 + eta1 2theta, Young &
       // Wiles 1982, J. Appl. Cryst. 15, 430). Not the Thompson, Cox & Hastings (1987, J. Appl.
       // Cryst. 20, 79) form, whose eta and width follow from separate Gaussian and Lorentzian
       // widths.

@@ -50,8 +50,11 @@ public:
    void CalcPowderPattern() const override;
    void SetMaxSinThetaOvLambda(float max) override;
    // Generates the reflections again when the crystal's symmetry or lattice, the wavelength or
-   // the pattern's grid changed since the last list.
+   // the pattern's grid changed since the last list. A list that would pass a cap raises
+   // ConfigurationRefused and leaves the previous list, one without a reflection raises it
+   // with the list empty; an optimisation rejects the trial.
    void Prepare() override;
+   // The list up to the pattern's largest angle, now (a refusal raises VarnexException).
    void GenHKLForPattern();
 
    // The intensity of each reflection (the used ones; others hold stale values) and its
@@ -82,6 +85,8 @@ public:
 
 private:
    void InitOptions();
+   // Half the pattern's largest 2theta.
+   float ReflectionListMaxTheta() const;
    void CalcIntensityCorr() const;
    void CalcIhkl() const;
    void CalcPowderReflProfile() const;

@@ -254,12 +254,7 @@ void PowderPattern::FitScaleFactorIntegrated() const
    // The scales were fitted to these very values.
    if (mClockScaleFactor > mClockPowderPatternIntegratedCalc)
       return;
-   long n = 0;
-   mScalableComponentIndex.Resize(nbComp);
-   for (long k = 0; k < nbComp; ++k)
-      if (mPowderPatternComponentRegistry.GetObject(k).IsScalable())
-         mScalableComponentIndex(n++) = static_cast<int>(k);
-   mScalableComponentIndex.ResizeKeepContents(n);
+   const long n = IndexScalableComponents();
    if (n == 0)
       return;
 

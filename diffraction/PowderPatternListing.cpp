@@ -1,5 +1,6 @@
 #include <ostream>
 
+#include "core/Angles.h"
 #include "core/Format.h"
 #include "diffraction/PowderPattern.h"
 
@@ -11,7 +12,7 @@ void PowderPattern::PrintObsCalc(std::ostream& os) const
    CrystVector<float> ttheta(mNbPoint);
    for (long i = 0; i < ttheta.GetNbElement(); ++i)
       ttheta(i) = static_cast<float>(i) * m2ThetaStep + m2ThetaMin;
-   ttheta *= 57.29578f;
+   ttheta *= kRadToDegF;
    const CrystVector<float>* columns[] = {&ttheta, &mPowderPatternObs, &mPowderPatternObsSigma,
                                           &mPowderPatternCalc, &mPowderPatternWeight};
    const std::ios::fmtflags flags = os.flags();

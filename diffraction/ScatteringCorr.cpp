@@ -18,14 +18,26 @@ const CrystVector<float>& ScatteringCorr::GetCorr() const
    return mCorr;
 }
 
+const std::string& ScatteringCorr::GetName() const
+{
+   return GetClassName();
+}
+
 bool ScatteringCorr::ThetaChanged() const
 {
    return !(mpData->GetClockTheta() < mClockCorrCalc);
 }
 
-const std::string& LorentzCorr::GetName() const
+void ScatteringCorr::CalcFromTheta(float (*factor)(float theta)) const
 {
-   return GetClassName();
+   const CrystVector<float>& theta = mpData->GetTheta();
+   if (!ThetaChanged())
+      return;
+   const long nb = mpData->GetNbRefl();
+   mCorr.Resize(nb);
+   for (long i = 0; i < nb; ++i)
+      mCorr(i) = factor(theta(i));
+   mClockCorrCalc.Tick();
 }
 
 const std::string& LorentzCorr::GetClassName() const
@@ -36,22 +48,10 @@ const std::string& LorentzCorr::GetClassName() const
 
 void LorentzCorr::CalcCorr() const
 {
-   const CrystVector<float>& theta = mpData->GetTheta();
-   if (!ThetaChanged())
-      return;
-   const long nb = mpData->GetNbRefl();
-   mCorr.Resize(nb);
    // The Lorentz factor of a reflection swept through at constant speed, 1 / sin(2 theta)
    // (International Tables for Crystallography, Vol. C, ch. 6.2); a powder pattern adds the
    // 1 / sin(theta) of its slit aperture (PowderSlitApertureCorr).
-   for (long i = 0; i < nb; ++i)
-      mCorr(i) = 1.f / std::sin(2 * theta(i));
-   mClockCorrCalc.Tick();
-}
-
-const std::string& PolarizationCorr::GetName() const
-{
-   return GetClassName();
+   CalcFromTheta([](float theta) { return 1.f / std::sin(2 * theta); });
 }
 
 const std::string& PolarizationCorr::GetClassName() const
@@ -85,11 +85,6 @@ void PolarizationCorr::CalcCorr() const
    mClockCorrCalc.Tick();
 }
 
-const std::string& PowderSlitApertureCorr::GetName() const
-{
-   return GetClassName();
-}
-
 const std::string& PowderSlitApertureCorr::GetClassName() const
 {
    static const std::string name = "PowderSlitApertureCorr";
@@ -98,20 +93,13 @@ const std::string& PowderSlitApertureCorr::GetClassName() const
 
 void PowderSlitApertureCorr::CalcCorr() const
 {
-   const CrystVector<float>& theta = mpData->GetTheta();
-   if (!ThetaChanged())
-      return;
-   const long nb = mpData->GetNbRefl();
-   mCorr.Resize(nb);
    // The powder part of the Lorentz factor: the share cos(theta) of the crystallites in
    // reflecting position times the share 1 / sin(2 theta) of each Debye-Scherrer ring that a
    // slit of fixed length takes in, cos(theta) / sin(2 theta) = 1 / (2 sin(theta)), kept
    // without the 1/2. With LorentzCorr's
    // 1 / sin(2 theta) it makes 1 / (sin^2(theta) cos(theta)) (International Tables for
    // Crystallography, Vol. C, ch. 6.2).
-   for (long i = 0; i < nb; ++i)
-      mCorr(i) = 1.f / std::sin(theta(i));
-   mClockCorrCalc.Tick();
+   CalcFromTheta([](float theta) { return 1.f / std::sin(theta); });
 }
 
 } // namespace Varnex

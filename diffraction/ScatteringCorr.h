@@ -22,7 +22,8 @@ public:
    ScatteringCorr(const ScatteringCorr&) = delete;
    ScatteringCorr& operator=(const ScatteringCorr&) = delete;
    virtual ~ScatteringCorr();
-   virtual const std::string& GetName() const = 0;
+   // The base returns the class name.
+   virtual const std::string& GetName() const;
    virtual const std::string& GetClassName() const = 0;
    // Brings the correction up to date and returns it.
    const CrystVector<float>& GetCorr() const;
@@ -32,6 +33,9 @@ protected:
    virtual void CalcCorr() const = 0;
    // The factors recompute when the data set's theta clock is not earlier than this one.
    bool ThetaChanged() const;
+   // For a correction that depends on theta alone: every factor recomputed as factor(theta)
+   // when theta changed.
+   void CalcFromTheta(float (*factor)(float theta)) const;
 
    const ScatteringData* mpData;
    mutable CrystVector<float> mCorr;
@@ -43,7 +47,6 @@ class LorentzCorr : public ScatteringCorr
 {
 public:
    explicit LorentzCorr(const ScatteringData& data) : ScatteringCorr(data) {}
-   const std::string& GetName() const override;
    const std::string& GetClassName() const override;
 
 protected:
@@ -56,7 +59,6 @@ class PolarizationCorr : public ScatteringCorr
 {
 public:
    explicit PolarizationCorr(const ScatteringData& data) : ScatteringCorr(data) {}
-   const std::string& GetName() const override;
    const std::string& GetClassName() const override;
 
 protected:
@@ -71,7 +73,6 @@ class PowderSlitApertureCorr : public ScatteringCorr
 {
 public:
    explicit PowderSlitApertureCorr(const ScatteringData& data) : ScatteringCorr(data) {}
-   const std::string& GetName() const override;
    const std::string& GetClassName() const override;
 
 protected:

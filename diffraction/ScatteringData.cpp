@@ -20,7 +20,6 @@ namespace Varnex
 
 namespace
 {
-
 // The merge keeps the member with the largest (sign sum, h, k, l): the sign sum counts positive
 // indices slightly below 1 and negative ones slightly above, so (1,0,0) beats (-1,0,0).
 struct ReflectionKey
@@ -375,6 +374,24 @@ std::string ScatteringData::Described() const
 void ScatteringData::GenHKLFullSpace(float maxTheta, bool useMultiplicity)
 {
    gInformUserHook("Generating Full HKL list...");
+   CheckReflectionListRequest(maxTheta);
+   const std::string refusal = ReflectionListRefusal(maxTheta, useMultiplicity);
+   if (!refusal.empty())
+      throw VarnexException(refusal);
+   if (!BuildReflectionList(maxTheta, useMultiplicity))
+      throw VarnexException(Described() + ": no reflection of crystal \"" + mpCrystal->GetName() +
+                            "\" lies below theta = " + std::to_string(maxTheta * 57.29578f) +
+                            " deg at the wavelength " +
+                            std::to_string(GetRadiation().GetWavelength()(0)) +
+                            " A; the angular range is empty or the cell is degenerate");
+   char text[100];
+   std::snprintf(text, sizeof(text), "Generating Full HKL list...Done (kept %d reflections)",
+                 static_cast<int>(mNbRefl));
+   gInformUserHook(text);
+}
+
+void ScatteringData::CheckReflectionListRequest(float maxTheta) const
+{
    const float lambda = GetRadiation().GetWavelength()(0);
    if (mpCrystal == nullptr)
       throw VarnexException(Described() + " has no crystal yet: no reflection list can be made");
@@ -387,26 +404,75 @@ void ScatteringData::GenHKLFullSpace(float maxTheta, bool useMultiplicity)
       throw VarnexException(Described() + ": the theta limit " +
                             std::to_string(maxTheta * 57.29578f) +
                             " deg must lie above 0 and at most 90 deg");
+}
+
+ScatteringData::IndexBox ScatteringData::GetIndexBox(float maxTheta) const
+{
    const float sinMax = std::sin(maxTheta);
-   const long hMax = static_cast<long>(mpCrystal->LatticePar(0) * sinMax / lambda * 2 + 1);
-   const long kMax = static_cast<long>(mpCrystal->LatticePar(1) * sinMax / lambda * 2 + 1);
-   const long lMax = static_cast<long>(mpCrystal->LatticePar(2) * sinMax / lambda * 2 + 1);
-   // Refused before anything is allocated: the box of indices is searched whole.
-   const double nbInBox = (2. * hMax + 1) * (2. * kMax + 1) * (2. * lMax + 1);
-   if (nbInBox > kMaxNbReflectionSearched)
-      throw VarnexException(Described() + ": a reflection list up to theta = " +
-                            std::to_string(maxTheta * 57.29578f) + " deg would search " +
-                            std::to_string(static_cast<long long>(nbInBox)) +
-                            " reflections, more than the " +
-                            std::to_string(static_cast<long long>(kMaxNbReflectionSearched)) +
-                            " that fit in memory; the cell of crystal \"" + mpCrystal->GetName() +
-                            "\" or the angular range is too large for the wavelength");
-   const long nb = (2 * hMax + 1) * (2 * kMax + 1) * (2 * lMax + 1);
+   const float lambda = GetRadiation().GetWavelength()(0);
+   IndexBox box;
+   for (int i = 0; i < 3; ++i)
+      box.max[i] = static_cast<long>(mpCrystal->LatticePar(i) * sinMax / lambda * 2 + 1);
+   box.nbIndex = (2. * box.max[0] + 1) * (2. * box.max[1] + 1) * (2. * box.max[2] + 1);
+   return box;
+}
+
+std::string ScatteringData::ReflectionListRefusal(float maxTheta, bool useMultiplicity) const
+{
+   // The box of indices is searched whole.
+   const IndexBox box = GetIndexBox(maxTheta);
+   if (box.nbIndex > kMaxNbReflectionSearched)
+      return Described() +
+             ": a reflection list up to theta = " + std::to_string(maxTheta * 57.29578f) +
+             " deg would search " + std::to_string(static_cast<long long>(box.nbIndex)) +
+             " reflections, more than the " +
+             std::to_string(static_cast<long long>(kMaxNbReflectionSearched)) +
+             " that fit in memory; the cell of crystal \"" + mpCrystal->GetName() +
+             "\" or the angular range is too large for the wavelength";
+   // Grouping equivalent reflections compares each with its neighbours in theta: a list this
+   // long would take hours. A box no larger than the cap cannot hold more.
+   if (!useMultiplicity || box.nbIndex <= kMaxNbReflectionGrouped)
+      return "";
+   const long nbBelow = CountReflectionsBelow(maxTheta, box);
+   if (nbBelow <= kMaxNbReflectionGrouped)
+      return "";
+   return Described() + ": " + std::to_string(nbBelow) + " reflections of crystal \"" +
+          mpCrystal->GetName() + "\" lie below theta = " + std::to_string(maxTheta * 57.29578f) +
+          " deg, more than the " + std::to_string(static_cast<long>(kMaxNbReflectionGrouped)) +
+          " a powder pattern can use; the cell or the angular range is too large";
+}
+
+long ScatteringData::CountReflectionsBelow(float maxTheta, const IndexBox& box) const
+{
+   // The arithmetic of CalcSinThetaLambda and of the cut in SortReflections, so that the count
+   // is the length the list would have before the merge.
+   const float limit = std::sin(maxTheta) / GetRadiation().GetWavelength()(0);
+   const CrystMatrix<float>& b = mpCrystal->GetBMatrix();
+   long nb = 0;
+   for (long ih = box.max[0]; ih >= -box.max[0]; --ih)
+      for (long ik = box.max[1]; ik >= -box.max[1]; --ik)
+         for (long il = box.max[2]; il >= -box.max[2]; --il)
+         {
+            const float h = static_cast<float>(ih), k = static_cast<float>(ik),
+                        l = static_cast<float>(il);
+            const float x = b(0, 0) * h + b(0, 1) * k + b(0, 2) * l;
+            const float y = b(1, 0) * h + b(1, 1) * k + b(1, 2) * l;
+            const float z = b(2, 0) * h + b(2, 1) * k + b(2, 2) * l;
+            if (0.5f * std::sqrt(x * x + y * y + z * z) < limit)
+               ++nb;
+         }
+   // (0,0,0) is dropped by the sort.
+   return nb - 1;
+}
+
+void ScatteringData::FillIndexBox(const IndexBox& box)
+{
+   const long nb = static_cast<long>(box.nbIndex);
    CrystVector<float> h(nb), k(nb), l(nb);
    long n = 0;
-   for (long ih = hMax; ih >= -hMax; --ih)
-      for (long ik = kMax; ik >= -kMax; --ik)
-         for (long il = lMax; il >= -lMax; --il)
+   for (long ih = box.max[0]; ih >= -box.max[0]; --ih)
+      for (long ik = box.max[1]; ik >= -box.max[1]; --ik)
+         for (long il = box.max[2]; il >= -box.max[2]; --il)
          {
             h(n) = static_cast<float>(ih);
             k(n) = static_cast<float>(ik);
@@ -414,92 +480,80 @@ void ScatteringData::GenHKLFullSpace(float maxTheta, bool useMultiplicity)
             ++n;
          }
    SetHKL(h, k, l);
+}
+
+bool ScatteringData::BuildReflectionList(float maxTheta, bool useMultiplicity)
+{
+   FillIndexBox(GetIndexBox(maxTheta));
    SortReflections(maxTheta);
    if (mNbRefl == 0)
-      throw VarnexException(Described() + ": no reflection of crystal \"" + mpCrystal->GetName() +
-                            "\" lies below theta = " + std::to_string(maxTheta * 57.29578f) +
-                            " deg at the wavelength " + std::to_string(lambda) +
-                            " A; the angular range is empty or the cell is degenerate");
-   // Grouping equivalent reflections compares each with its neighbours in theta: a list this
-   // long would take hours.
-   if (useMultiplicity && mNbRefl > kMaxNbReflectionGrouped)
-   {
-      const long nbKept = mNbRefl;
-      CrystVector<float> none(0);
-      SetHKL(none, none, none);
-      throw VarnexException(
-          Described() + ": " + std::to_string(nbKept) + " reflections of crystal \"" +
-          mpCrystal->GetName() + "\" lie below theta = " + std::to_string(maxTheta * 57.29578f) +
-          " deg, more than the " + std::to_string(static_cast<long>(kMaxNbReflectionGrouped)) +
-          " a powder pattern can use; the cell or the angular range is too "
-          "large");
-   }
-   if (!useMultiplicity)
+      return false;
+   if (useMultiplicity)
+      MergeEquivalentReflections();
+   else
    {
       mMultiplicity.Resize(mNbRefl);
       mMultiplicity = 1;
       RemoveExtinctReflections();
    }
-   else
-   {
-      const SpaceGroup& sg = mpCrystal->GetSpaceGroup();
-      const CrystVector<float> theta = GetTheta();
-      std::vector<bool> treated(mNbRefl, false);
-      CrystVector<int> multiplicity(mNbRefl);
-      CrystVector<float> repH(mNbRefl), repK(mNbRefl), repL(mNbRefl);
-      long nbGroup = 0;
-      for (long r = 0; r < mNbRefl; ++r)
-      {
-         if (treated[r])
-            continue;
-         multiplicity(nbGroup) = 1;
-         treated[r] = true;
-         const float thetaRef = theta(r);
-         long bestH = mIntH(r), bestK = mIntK(r), bestL = mIntL(r);
-         ReflectionKey best = KeyOf(bestH, bestK, bestL);
-         for (long j = r + 1; j < mNbRefl; ++j)
-         {
-            const int equivalent =
-                sg.AreReflectionsEquivalent(static_cast<float>(bestH), static_cast<float>(bestK),
-                                            static_cast<float>(bestL), mH(j), mK(j), mL(j));
-            if (equivalent == 1 || (equivalent == 2 && mIgnoreImagScattFact))
-            {
-               ++multiplicity(nbGroup);
-               treated[j] = true;
-               const ReflectionKey key = KeyOf(mIntH(j), mIntK(j), mIntL(j));
-               if (key > best)
-               {
-                  best = key;
-                  bestH = mIntH(j);
-                  bestK = mIntK(j);
-                  bestL = mIntL(j);
-               }
-            }
-            if (j + 1 < mNbRefl && !(std::fabs(thetaRef - theta(j + 1)) < 0.002f))
-               break;
-         }
-         repH(nbGroup) = static_cast<float>(bestH);
-         repK(nbGroup) = static_cast<float>(bestK);
-         repL(nbGroup) = static_cast<float>(bestL);
-         ++nbGroup;
-      }
-      mNbRefl = nbGroup;
-      multiplicity.ResizeKeepContents(nbGroup);
-      repH.ResizeKeepContents(nbGroup);
-      repK.ResizeKeepContents(nbGroup);
-      repL.ResizeKeepContents(nbGroup);
-      mMultiplicity = multiplicity;
-      mH = repH;
-      mK = repK;
-      mL = repL;
-      PrepareHKLArrays();
-      RemoveExtinctReflections();
-   }
    mClockHKL.Tick();
-   char text[100];
-   std::snprintf(text, sizeof(text), "Generating Full HKL list...Done (kept %d reflections)",
-                 static_cast<int>(mNbRefl));
-   gInformUserHook(text);
+   return true;
+}
+
+void ScatteringData::MergeEquivalentReflections()
+{
+   const SpaceGroup& sg = mpCrystal->GetSpaceGroup();
+   const CrystVector<float> theta = GetTheta();
+   std::vector<bool> treated(mNbRefl, false);
+   CrystVector<int> multiplicity(mNbRefl);
+   CrystVector<float> repH(mNbRefl), repK(mNbRefl), repL(mNbRefl);
+   long nbGroup = 0;
+   for (long r = 0; r < mNbRefl; ++r)
+   {
+      if (treated[r])
+         continue;
+      multiplicity(nbGroup) = 1;
+      treated[r] = true;
+      const float thetaRef = theta(r);
+      long bestH = mIntH(r), bestK = mIntK(r), bestL = mIntL(r);
+      ReflectionKey best = KeyOf(bestH, bestK, bestL);
+      for (long j = r + 1; j < mNbRefl; ++j)
+      {
+         const int equivalent =
+             sg.AreReflectionsEquivalent(static_cast<float>(bestH), static_cast<float>(bestK),
+                                         static_cast<float>(bestL), mH(j), mK(j), mL(j));
+         if (equivalent == 1 || (equivalent == 2 && mIgnoreImagScattFact))
+         {
+            ++multiplicity(nbGroup);
+            treated[j] = true;
+            const ReflectionKey key = KeyOf(mIntH(j), mIntK(j), mIntL(j));
+            if (key > best)
+            {
+               best = key;
+               bestH = mIntH(j);
+               bestK = mIntK(j);
+               bestL = mIntL(j);
+            }
+         }
+         if (j + 1 < mNbRefl && !(std::fabs(thetaRef - theta(j + 1)) < 0.002f))
+            break;
+      }
+      repH(nbGroup) = static_cast<float>(bestH);
+      repK(nbGroup) = static_cast<float>(bestK);
+      repL(nbGroup) = static_cast<float>(bestL);
+      ++nbGroup;
+   }
+   mNbRefl = nbGroup;
+   multiplicity.ResizeKeepContents(nbGroup);
+   repH.ResizeKeepContents(nbGroup);
+   repK.ResizeKeepContents(nbGroup);
+   repL.ResizeKeepContents(nbGroup);
+   mMultiplicity = multiplicity;
+   mH = repH;
+   mK = repK;
+   mL = repL;
+   PrepareHKLArrays();
+   RemoveExtinctReflections();
 }
 
 long ScatteringData::GetNbReflBelowMaxSinThetaOvLambda() const

@@ -2,6 +2,7 @@
 #define VARNEX_DIFFRACTION_SCATTERINGDATA_H
 
 #include <iosfwd>
+#include <string>
 #include <vector>
 
 #include "core/CrystVector.h"
@@ -50,7 +51,7 @@ public:
    // reflections (over a GB), naming the object, the crystal and the count.
    virtual void GenHKLFullSpace(float maxTheta, bool useMultiplicity = false);
    // With multiplicities, a list longer than kMaxNbReflectionGrouped below the limit is refused
-   // too, the list left empty.
+   // too. A refusal leaves the list as it was.
    static constexpr double kMaxNbReflectionSearched = 1e7;
    static constexpr double kMaxNbReflectionGrouped = 1e6;
    // Attaches the crystal: it becomes a sub-object and this data set one of its clients.
@@ -126,6 +127,16 @@ protected:
    std::string Described() const;
 
    virtual void PrepareHKLArrays();
+   // The steps of GenHKLFullSpace, for a caller that handles a refusal itself. A request
+   // without meaning (no crystal, a wavelength below 0.01 A, a theta limit outside 0 to 90 deg)
+   // raises VarnexException.
+   void CheckReflectionListRequest(float maxTheta) const;
+   // Why the list up to maxTheta would pass a cap, naming the object, the crystal and the
+   // count; empty when it fits. Allocates nothing.
+   std::string ReflectionListRefusal(float maxTheta, bool useMultiplicity) const;
+   // The list of a request that passed both checks; false, the list empty, when no reflection
+   // lies below the limit. The systematic absences are removed, which may leave none.
+   bool BuildReflectionList(float maxTheta, bool useMultiplicity);
    // Sorts by ascending sin(theta)/lambda, drops (0,0,0) and, when maxTheta > 0, everything at
    // or beyond it; returns the former index of each reflection.
    virtual CrystVector<long> SortReflections(float maxTheta = -1.f);
@@ -198,6 +209,19 @@ protected:
    mutable RefinableObjClock mClockMLErrorFactor, mClockFhklCalcVariance;
 
 private:
+   // The indices searched for a list up to a theta limit: -max[i] ... max[i] on each axis.
+   struct IndexBox
+   {
+      long max[3];
+      double nbIndex;
+   };
+   IndexBox GetIndexBox(float maxTheta) const;
+   // The reflections of the box below the limit, (0,0,0) left out, as the sort would keep them.
+   long CountReflectionsBelow(float maxTheta, const IndexBox& box) const;
+   void FillIndexBox(const IndexBox& box);
+   // Equivalent reflections (Friedel mates too when f'' is ignored) become one, with their count
+   // as multiplicity; then the systematic absences go.
+   void MergeEquivalentReflections();
    void InitGlobalBisoPar();
    bool UpdatePowerIndex() const;
    void CalcSymmetryFactors() const;

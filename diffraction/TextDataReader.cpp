@@ -103,14 +103,14 @@ void TextDataReader::SkipRestOfLine()
    mPos = mLine.size();
 }
 
-bool TextDataReader::PeekFreshLine(std::string_view& line)
+bool TextDataReader::SkipToToken()
 {
    for (;;)
    {
       while (mPos < mLine.size() && IsBlank(mLine[mPos]))
          ++mPos;
       if (mPos < mLine.size())
-         break;
+         return true;
       if (!std::getline(mStream, mLine))
       {
          mLine.clear();
@@ -120,6 +120,12 @@ bool TextDataReader::PeekFreshLine(std::string_view& line)
       ++mLineNumber;
       mPos = 0;
    }
+}
+
+bool TextDataReader::PeekFreshLine(std::string_view& line)
+{
+   if (!SkipToToken())
+      return false;
    if (!Trimmed(std::string_view(mLine).substr(0, mPos)).empty())
       return false;
    line = std::string_view(mLine);
@@ -130,21 +136,8 @@ bool TextDataReader::PeekFreshLine(std::string_view& line)
 
 bool TextDataReader::NextToken(std::string_view& token)
 {
-   for (;;)
-   {
-      while (mPos < mLine.size() && IsBlank(mLine[mPos]))
-         ++mPos;
-      if (mPos < mLine.size())
-         break;
-      if (!std::getline(mStream, mLine))
-      {
-         mLine.clear();
-         mPos = 0;
-         return false;
-      }
-      ++mLineNumber;
-      mPos = 0;
-   }
+   if (!SkipToToken())
+      return false;
    const std::size_t start = mPos;
    while (mPos < mLine.size() && !IsBlank(mLine[mPos]))
       ++mPos;

@@ -67,6 +67,9 @@ public:
    long GetLineNumber() const { return mLineNumber; }
 
 private:
+   // Past the blanks, across line ends, to the next token; false at the end of the file.
+   bool SkipToToken();
+
    std::ifstream mStream;
    std::string mFileName;
    std::string mContext;

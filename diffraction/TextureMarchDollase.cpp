@@ -2,14 +2,11 @@
 
 #include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <memory>
 
 #include "core/Random.h"
 #include "core/RefParType.h"
 #include "core/WindowFactories.h"
-#include "core/XMLCrystTag.h"
-#include "core/XMLElementReading.h"
 #include "crystal/Crystal.h"
 #include "diffraction/MarchDollase.h"
 #include "diffraction/ScatteringData.h"
@@ -19,8 +16,6 @@ namespace Varnex
 
 namespace
 {
-const char* const kParNames[] = {"Fraction", "MarchCoeff", "H", "K", "L"};
-
 // |B (h, k, l)|.
 float DirectionLength(const UnitCell& cell, float h, float k, float l)
 {
@@ -53,42 +48,6 @@ ModelWindow* TexturePhaseMarchDollase::WXCreate(ModelWindow* parent)
       return nullptr;
    mpWXWindow = gWindowFactories.texturePhase(parent, *this, *mpTexture);
    return mpWXWindow;
-}
-
-void TexturePhaseMarchDollase::XMLOutput(std::ostream& os, int indent) const
-{
-   XMLWriteIndent(os, indent);
-   XMLCrystTag tag("TexturePhaseMarchDollase");
-   os << tag << std::endl;
-   const float* values[] = {&mFraction, &mMarchCoeff, &mH, &mK, &mL};
-   for (int i = 0; i < 5; ++i)
-   {
-      mpTexture->GetPar(values[i])->XMLOutput(os, kParNames[i], indent + 1);
-      os << std::endl;
-   }
-   tag.SetIsEndTag(true);
-   XMLWriteIndent(os, indent);
-   os << tag << std::endl;
-}
-
-void TexturePhaseMarchDollase::XMLInput(std::istream& is, const XMLCrystTag& openingTag)
-{
-   float* values[] = {&mFraction, &mMarchCoeff, &mH, &mK, &mL};
-   XMLCrystTag tag;
-   while (XMLReadChildTag(is, openingTag, tag))
-   {
-      int which = -1;
-      if (tag.GetName() == "Par" && !tag.IsEndTag())
-         for (unsigned int a = 0; a < tag.GetNbAttribute(); ++a)
-            if (tag.GetAttributeName(a) == "Name")
-               for (int i = 0; i < 5; ++i)
-                  if (tag.GetAttributeValue(a) == kParNames[i])
-                     which = i;
-      if (which >= 0)
-         mpTexture->GetPar(values[which])->XMLInput(is, tag);
-      else if (!tag.IsEndTag())
-         XMLSkipElement(is, tag);
-   }
 }
 
 TextureMarchDollase::TextureMarchDollase(const ScatteringData& data) : ScatteringCorr(data) {}
@@ -323,33 +282,6 @@ void TextureMarchDollase::OnNewBestConfig()
       phase.mRefH = phase.mH;
       phase.mRefK = phase.mK;
       phase.mRefL = phase.mL;
-   }
-}
-
-void TextureMarchDollase::XMLOutput(std::ostream& os, int indent) const
-{
-   XMLWriteIndent(os, indent);
-   XMLCrystTag tag("TextureMarchDollase");
-   os << tag << std::endl;
-   for (long p = 0; p < GetNbPhase(); ++p)
-      mPhaseRegistry.GetObject(p).XMLOutput(os, indent + 1);
-   tag.SetIsEndTag(true);
-   XMLWriteIndent(os, indent);
-   os << tag << std::endl;
-}
-
-void TextureMarchDollase::XMLInput(std::istream& is, const XMLCrystTag& openingTag)
-{
-   XMLCrystTag tag;
-   while (XMLReadChildTag(is, openingTag, tag))
-   {
-      if (tag.GetName() == "TexturePhaseMarchDollase" && !tag.IsEndTag())
-      {
-         AddPhase(0, 1, 1, 0, 0);
-         mPhaseRegistry.GetObject(GetNbPhase() - 1).XMLInput(is, tag);
-      }
-      else
-         XMLSkipElement(is, tag);
    }
 }
 

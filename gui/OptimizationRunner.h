@@ -70,6 +70,11 @@ public:
    bool IsRunning(const MonteCarloObj& optimizer) const;
    // The running worker's count; worker thread only (see WXGlobalOptimRunThread::GetNbTrial).
    long GetNbTrialToGo() const;
+   // Asks the run to sync its windows at its next progress step, as for a new best: for a view
+   // whose drawing only the run may make. Any thread.
+   void RequestDisplayUpdate() { mDisplayUpdateRequested = true; }
+   // The request, cleared; for the worker.
+   bool TakeDisplayUpdateRequest() { return mDisplayUpdateRequested.exchange(false); }
    // Asks the running search to stop until it has, waits for the worker and its final save,
    // then ends the run. Nothing when no worker runs.
    void StopAndWait();
@@ -84,6 +89,7 @@ private:
    void EndRun();
 
    std::atomic<bool> mIsActive{false};
+   std::atomic<bool> mDisplayUpdateRequested{false};
    std::unique_ptr<WXGlobalOptimRunThread> mpThread;
    MonteCarloObj* mpOptimizer = nullptr;
    std::function<void(long)> mOnEnded;

@@ -62,6 +62,14 @@ std::optional<std::string> WXCrystObj::CommittedObjectName(const std::string& cu
 
 void WXCrystObj::SyncFromModel()
 {
+   // The main thread alone changes the list and destroys children, and there a child writes its
+   // controls at once: no lock. A worker holds it, so that no child goes while being synced;
+   // there the children only copy values and post their refreshes.
+   if (wxIsMainThread())
+   {
+      mChildren.SyncAllFromModel();
+      return;
+   }
    const GuiCacheLock lock(GuiCacheMutex());
    mChildren.SyncAllFromModel();
 }
@@ -69,7 +77,8 @@ void WXCrystObj::SyncFromModel()
 void WXCrystObj::RefreshControls()
 {
    wxASSERT_MSG(wxIsMainThread(), "controls are written on the main thread only");
-   const GuiCacheLock lock(GuiCacheMutex());
+   // No lock: the child list changes on this thread only, and each child copies its own cache
+   // under the lock before it writes its controls.
    if (mpNameField != nullptr)
       mpNameField->RefreshControls();
    mChildren.RefreshAllControls();

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <optional>
+#include <utility>
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
@@ -42,6 +43,13 @@ std::optional<float> AskLimit(wxWindow* parent, const std::string& message,
 }
 } // namespace
 
+const CommandTable<WXFieldRefPar>& WXFieldRefPar::Commands()
+{
+   static const CommandTable<WXFieldRefPar> table(
+       {{0, "Set Limits", &WXFieldRefPar::OnSetLimits, std::nullopt, kIdSetLimits}});
+   return table;
+}
+
 WXFieldRefPar::WXFieldRefPar(wxWindow* parent, const std::string& label, RefinablePar* par,
                              int width, bool hasRefineBox, bool hasLimitBox)
     : WXField(parent, label + "R", kIdRefParField), mpValueBox(nullptr), mpPar(par)
@@ -62,11 +70,11 @@ WXFieldRefPar::WXFieldRefPar(wxWindow* parent, const std::string& label, Refinab
    if (hasRefineBox)
    {
       mpPopupMenu = new wxMenu("Refinable Parameter");
-      mpPopupMenu->Append(kIdSetLimits, "Set Limits", "");
+      Commands().AddTo(*mpPopupMenu);
       SetWindowTooltip(this, "right-click label to change limits");
       Bind(wxEVT_RIGHT_DOWN, &WXFieldRefPar::OnPopupMenu, this);
       mpLabel->Bind(wxEVT_RIGHT_DOWN, &WXFieldRefPar::OnPopupMenu, this);
-      Bind(wxEVT_MENU, &WXFieldRefPar::OnSetLimits, this, kIdSetLimits);
+      Commands().Bind(*this);
    }
    Layout();
 }
@@ -110,17 +118,24 @@ void WXFieldRefPar::SyncFromModel()
 
 void WXFieldRefPar::RefreshControls()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
-   if (!mNeedsRefresh)
-      return;
-   const bool visibilityChanged = IsShown() != mCacheUsed;
-   Show(mCacheUsed);
-   WriteText(mpValueBox, FormatFieldValue(double(mCache)));
+   float value = 0;
+   bool fixed = false, limited = false, used = false;
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      if (!std::exchange(mNeedsRefresh, false))
+         return;
+      value = mCache;
+      fixed = mCacheFixed;
+      limited = mCacheLimited;
+      used = mCacheUsed;
+   }
+   const bool visibilityChanged = IsShown() != used;
+   Show(used);
+   WriteText(mpValueBox, FormatFieldValue(double(value)));
    if (mpRefineBox != nullptr)
-      mpRefineBox->SetValue(!mCacheFixed);
+      mpRefineBox->SetValue(!fixed);
    if (mpLimitBox != nullptr)
-      mpLimitBox->SetValue(mCacheLimited);
-   mNeedsRefresh = false;
+      mpLimitBox->SetValue(limited);
    // A row that appears or goes changes the size of the windows around it.
    if (visibilityChanged)
       if (auto* owner = dynamic_cast<WXCrystObj*>(GetParent()))
@@ -223,11 +238,14 @@ void WXFieldOption::SyncFromModel()
 
 void WXFieldOption::RefreshControls()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
-   if (!mNeedsRefresh)
-      return;
-   mpChoice->SetSelection(mCache);
-   mNeedsRefresh = false;
+   int choice = 0;
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      if (!std::exchange(mNeedsRefresh, false))
+         return;
+      choice = mCache;
+   }
+   mpChoice->SetSelection(choice);
 }
 
 void WXFieldOption::RevertValue()

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "gui/CommandTable.h"
 #include "gui/WXField.h"
 
 class wxCheckBox;
@@ -39,6 +40,7 @@ public:
    wxMenu* GetPopupMenu() const { return mpPopupMenu; }
 
 private:
+   static const CommandTable<WXFieldRefPar>& Commands();
    void OnToggleFix(wxCommandEvent& event);
    void OnToggleLimited(wxCommandEvent& event);
    void OnPopupMenu(wxMouseEvent& event);

@@ -142,8 +142,13 @@ void WXMonteCarloObj::RefreshTrialCount()
 {
    if (!wxIsMainThread())
    {
-      const GuiCacheLock lock(GuiCacheMutex());
-      mNbTrial = NonNegative(GetOptimizationRunner().GetNbTrialToGo());
+      {
+         const GuiCacheLock lock(GuiCacheMutex());
+         mNbTrial = NonNegative(GetOptimizationRunner().GetNbTrialToGo());
+      }
+      // A view asked for a drawing that only the run can make (the worker owns the model).
+      if (GetOptimizationRunner().TakeDisplayUpdateRequest() && mpMonteCarloObj != nullptr)
+         mpMonteCarloObj->UpdateDisplay();
    }
    mpTrialCountField->SyncFromModel();
    if (!wxIsMainThread())

@@ -1,6 +1,7 @@
 #include "gui/WXOptimizationObj.h"
 
 #include <chrono>
+#include <utility>
 
 #include <wx/thread.h>
 
@@ -28,6 +29,22 @@ const WindowIdCounter kIdMenuRunStop;
 const WindowIdCounter kIdRunOptimization;
 const WindowIdCounter kIdStopOptimization;
 
+const CommandTable<WXOptimizationObj>& WXOptimizationObj::Commands()
+{
+   using Window = WXOptimizationObj;
+   using Table = CommandTable<Window>;
+   const int objects = kIdMenuOptimizedObjects.GetId(), run = kIdMenuRunStop.GetId();
+   static const Table table({
+       {objects, "Add object to optimize", &Window::OnMenuAddObjectToOptimize, std::nullopt,
+        kIdAddObjectToOptimize.GetId()},
+       {run, "Run Optimization", &Window::OnMenuRunOptimization, std::nullopt,
+        kIdRunOptimization.GetId()},
+       {run, "Stop Optimization", &Window::OnMenuStopOptimization, std::nullopt,
+        kIdStopOptimization.GetId()},
+   });
+   return table;
+}
+
 WXOptimizationObj::WXOptimizationObj(wxWindow* parent, OptimizationObj* obj)
     : WXCrystObj(parent, wxHORIZONTAL, true), mpMenuBar(new WXCrystMenuBar(this))
 {
@@ -35,18 +52,12 @@ WXOptimizationObj::WXOptimizationObj(wxWindow* parent, OptimizationObj* obj)
    mpNameField->SetForegroundColour(wxColour(255, 0, 0));
    AddChild(mpMenuBar);
    mpMenuBar->AddMenu("Optimized Objects", kIdMenuOptimizedObjects.GetId());
-   mpMenuBar->AddMenuItem(kIdMenuOptimizedObjects.GetId(), kIdAddObjectToOptimize.GetId(),
-                          "Add object to optimize");
    mpMenuBar->AddMenu("Run/Stop", kIdMenuRunStop.GetId());
-   mpMenuBar->AddMenuItem(kIdMenuRunStop.GetId(), kIdRunOptimization.GetId(), "Run Optimization");
-   mpMenuBar->AddMenuItem(kIdMenuRunStop.GetId(), kIdStopOptimization.GetId(), "Stop Optimization");
+   Commands().AddTo(*mpMenuBar);
    for (long i = 0; i < obj->GetObjRegistry().GetNb(); ++i)
       AddOptimizedObjectLine(obj->GetObjRegistry().GetObject(i));
 
-   Bind(wxEVT_MENU, &WXOptimizationObj::OnMenuAddObjectToOptimize, this,
-        kIdAddObjectToOptimize.GetId());
-   Bind(wxEVT_MENU, &WXOptimizationObj::OnMenuRunOptimization, this, kIdRunOptimization.GetId());
-   Bind(wxEVT_MENU, &WXOptimizationObj::OnMenuStopOptimization, this, kIdStopOptimization.GetId());
+   Commands().Bind(*this);
    Bind(wxEVT_UPDATE_UI, &WXOptimizationObj::OnUpdateUIEvent, this, kIdUpdateUI);
 }
 
@@ -85,9 +96,9 @@ void WXOptimizationObj::OnUpdateUIEvent(wxUpdateUIEvent&)
 
 void WXOptimizationObj::SyncFromModel()
 {
+   WXCrystObj::SyncFromModel();
    {
       const GuiCacheLock lock(GuiCacheMutex());
-      WXCrystObj::SyncFromModel();
       const OptimizationObj* obj = GetOptimizationObj();
       if (obj != nullptr && obj->GetName() != mCacheName)
       {
@@ -116,11 +127,10 @@ void WXOptimizationObj::PostRefresh()
 
 void WXOptimizationObj::RefreshControls()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
-   if (mNeedsRefresh)
    {
-      mpNameField->SetValue(mCacheName);
-      mNeedsRefresh = false;
+      const GuiCacheLock lock(GuiCacheMutex());
+      if (std::exchange(mNeedsRefresh, false))
+         mpNameField->SetValue(mCacheName);
    }
    WXCrystObj::RefreshControls();
 }

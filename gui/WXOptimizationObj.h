@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 
+#include "gui/CommandTable.h"
 #include "gui/WXCrystObj.h"
 #include "gui/WindowIds.h"
 
@@ -53,6 +54,8 @@ protected:
    void PostRefresh();
 
 private:
+   static const CommandTable<WXOptimizationObj>& Commands();
+
    WXCrystMenuBar* mpMenuBar;
    std::string mCacheName;
    std::atomic<bool> mRefreshPosted{false};

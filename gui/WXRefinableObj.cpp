@@ -3,6 +3,7 @@
 #include <fstream>
 #include <locale>
 #include <sstream>
+#include <utility>
 
 #include <wx/sizer.h>
 #include <wx/thread.h>
@@ -33,6 +34,20 @@ std::string OwnElementName(const RefinableObj& obj)
 }
 } // namespace
 
+const CommandTable<WXRefinableObj>& WXRefinableObj::Commands()
+{
+   using Table = CommandTable<WXRefinableObj>;
+   static const Table table({
+       {Table::kNoMenu, "", &WXRefinableObj::OnMenuSaveXML, std::nullopt, kIdSaveXml},
+       {Table::kNoMenu, "", &WXRefinableObj::OnMenuLoadXML, std::nullopt, kIdLoadXml},
+       {kIdMenuParameters, "Fix all", &WXRefinableObj::OnMenuFixAll, std::nullopt, kIdFixAll},
+       {kIdMenuParameters, "Unfix all", &WXRefinableObj::OnMenuUnfixAll, std::nullopt, kIdUnfixAll},
+       {kIdMenuParameters, "Randomize Configuration", &WXRefinableObj::OnMenuRandomize,
+        std::nullopt, kIdRandomize},
+   });
+   return table;
+}
+
 WXRefinableObj::WXRefinableObj(wxWindow* parent, RefinableObj* obj)
     : WXCrystObj(parent, wxHORIZONTAL, true), mpObj(obj), mpMenuBar(nullptr)
 {
@@ -46,11 +61,7 @@ WXRefinableObj::WXRefinableObj(wxWindow* parent, RefinableObj* obj)
          AddChild(field);
 
    Bind(wxEVT_UPDATE_UI, &WXRefinableObj::OnUpdateUIEvent, this, kIdUpdateUI);
-   Bind(wxEVT_MENU, &WXRefinableObj::OnMenuSaveXML, this, kIdSaveXml);
-   Bind(wxEVT_MENU, &WXRefinableObj::OnMenuLoadXML, this, kIdLoadXml);
-   Bind(wxEVT_MENU, &WXRefinableObj::OnMenuFixAll, this, kIdFixAll);
-   Bind(wxEVT_MENU, &WXRefinableObj::OnMenuUnfixAll, this, kIdUnfixAll);
-   Bind(wxEVT_MENU, &WXRefinableObj::OnMenuRandomize, this, kIdRandomize);
+   Commands().Bind(*this);
    SyncFromModel();
    Layout();
 }
@@ -69,9 +80,9 @@ void WXRefinableObj::Detach()
 
 void WXRefinableObj::SyncFromModel()
 {
+   WXCrystObj::SyncFromModel();
    {
       const GuiCacheLock lock(GuiCacheMutex());
-      WXCrystObj::SyncFromModel();
       if (mpObj != nullptr && mpObj->GetName() != mCacheName)
       {
          mCacheName = mpObj->GetName();
@@ -86,11 +97,10 @@ void WXRefinableObj::SyncFromModel()
 
 void WXRefinableObj::RefreshControls()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
-   if (mNeedsRefresh)
    {
-      mpNameField->SetValue(mCacheName);
-      mNeedsRefresh = false;
+      const GuiCacheLock lock(GuiCacheMutex());
+      if (std::exchange(mNeedsRefresh, false))
+         mpNameField->SetValue(mCacheName);
    }
    WXCrystObj::RefreshControls();
 }
@@ -122,9 +132,7 @@ void WXRefinableObj::OnUpdateUIEvent(wxUpdateUIEvent&)
 void WXRefinableObj::AddParametersMenu()
 {
    mpMenuBar->AddMenu("Parameters", kIdMenuParameters);
-   mpMenuBar->AddMenuItem(kIdMenuParameters, kIdFixAll, "Fix all");
-   mpMenuBar->AddMenuItem(kIdMenuParameters, kIdUnfixAll, "Unfix all");
-   mpMenuBar->AddMenuItem(kIdMenuParameters, kIdRandomize, "Randomize Configuration");
+   Commands().AddTo(*mpMenuBar);
    Layout();
 }
 

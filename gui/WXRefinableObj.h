@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/SaveAll.h"
+#include "gui/CommandTable.h"
 #include "gui/WXCrystObj.h"
 
 class wxUpdateUIEvent;
@@ -55,6 +56,9 @@ protected:
    void FitToChildren() override;
 
 private:
+   // The generic commands, on the fixed ids of WindowIds.h.
+   static const CommandTable<WXRefinableObj>& Commands();
+
    RefinableObj* mpObj;
    WXCrystMenuBar* mpMenuBar;
    std::string mCacheName;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -35,11 +36,14 @@ void WXFieldString::SyncFromModel()
 
 void WXFieldString::RefreshControls()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
-   if (!mNeedsRefresh)
-      return;
-   WriteText(mpControl, mCache);
-   mNeedsRefresh = false;
+   std::string text;
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      if (!std::exchange(mNeedsRefresh, false))
+         return;
+      text = mCache;
+   }
+   WriteText(mpControl, text);
 }
 
 void WXFieldString::RevertValue()
@@ -51,9 +55,10 @@ void WXFieldString::RevertValue()
 
 void WXFieldString::CommitEdit()
 {
+   const std::string text = ReadText(mpControl);
    const GuiCacheLock lock(GuiCacheMutex());
    mPrevious = mCache;
-   mCache = ReadText(mpControl);
+   mCache = text;
    if (mpModel != nullptr)
       *mpModel = mCache;
 }
@@ -77,11 +82,14 @@ WXFieldName::WXFieldName(wxWindow* parent, const std::string& label, NameFieldOw
 
 void WXFieldName::RefreshControls()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
-   if (!mNeedsRefresh)
-      return;
-   WriteText(mpControl, mCache);
-   mNeedsRefresh = false;
+   std::string text;
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      if (!std::exchange(mNeedsRefresh, false))
+         return;
+      text = mCache;
+   }
+   WriteText(mpControl, text);
 }
 
 void WXFieldName::RevertValue()
@@ -93,10 +101,11 @@ void WXFieldName::RevertValue()
 
 void WXFieldName::CommitEdit()
 {
+   const std::string text = ReadText(mpControl);
    {
       const GuiCacheLock lock(GuiCacheMutex());
       mPrevious = mCache;
-      mCache = ReadText(mpControl);
+      mCache = text;
    }
    mpOwner->OnNameChanged(GetFieldId());
 }
@@ -162,11 +171,14 @@ template <class T> void WXFieldPar<T>::SyncFromModel()
 
 template <class T> void WXFieldPar<T>::RefreshControls()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
-   if (!mNeedsRefresh)
-      return;
-   WriteText(mpControl, FormatFieldValue(mCache * mFactor));
-   mNeedsRefresh = false;
+   T value{};
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      if (!std::exchange(mNeedsRefresh, false))
+         return;
+      value = mCache;
+   }
+   WriteText(mpControl, FormatFieldValue(value * mFactor));
 }
 
 template <class T> void WXFieldPar<T>::RevertValue()

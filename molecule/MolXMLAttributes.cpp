@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/Angles.h"
 #include "core/XMLCrystTag.h"
 #include "core/XMLElementReading.h"
 #include "core/XMLReadLog.h"
@@ -21,7 +22,7 @@ void ReportBadNumber(const std::string& element, const std::string& owner,
 
 float DegreesToRadians(double degrees)
 {
-   return static_cast<float>(degrees * 0.017453292519943295);
+   return static_cast<float>(degrees * kDegToRad);
 }
 
 } // namespace

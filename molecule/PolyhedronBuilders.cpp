@@ -4,6 +4,7 @@
 #include <numbers>
 #include <vector>
 
+#include "core/Angles.h"
 #include "crystal/ScatteringPower.h"
 #include "molecule/Molecule.h"
 
@@ -55,7 +56,6 @@ void AddEdges(Molecule& molecule, const std::vector<Pair>& pairs, float length)
       molecule.AddBond(molecule.GetAtom(p.a), molecule.GetAtom(p.b), length, kSigma, kDelta, 1);
 }
 
-const float kRightAngle = static_cast<float>(std::numbers::pi / 2);
 } // namespace
 
 std::unique_ptr<Molecule> BuildTetrahedron(Crystal& crystal, const std::string& name,
@@ -92,7 +92,7 @@ std::unique_ptr<Molecule> BuildOctahedron(Crystal& crystal, const std::string& n
               {3, 4},
               {4, 5},
               {5, 2}},
-             kRightAngle);
+             kHalfPiF);
    return molecule;
 }
 
@@ -113,7 +113,7 @@ std::unique_ptr<Molecule> BuildSquarePlane(Crystal& crystal, const std::string& 
 {
    auto molecule = BuildCentred(crystal, name, centre, corner, d,
                                 {{d, 0, 0}, {0, d, 0}, {-d, 0, 0}, {0, -d, 0}});
-   AddAngles(*molecule, {{1, 2}, {2, 3}, {3, 4}, {4, 1}}, kRightAngle);
+   AddAngles(*molecule, {{1, 2}, {2, 3}, {3, 4}, {4, 1}}, kHalfPiF);
    return molecule;
 }
 

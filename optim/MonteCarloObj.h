@@ -101,7 +101,8 @@ private:
    // The trial step of both algorithms: a move, its cost and the Metropolis test against
    // currentCost at the current temperature. An accepted configuration goes to acceptedSet and
    // becomes currentCost, a new best also to the best set; a rejected one is undone from the
-   // last set. The trial gets its history line, under that world.
+   // last set. The trial gets its history line, under that world. A proposal that cannot be
+   // costed (ConfigurationRefused) is rejected without a line, said once per run.
    TrialOutcome MakeTrial(float& currentCost, unsigned long acceptedSet, unsigned long world);
    // The history line of this trial, when the history option asks for its outcome.
    void RecordTrial(TrialOutcome outcome, unsigned long world);
@@ -110,6 +111,9 @@ private:
    void SaveBestConfigIfDue(TrialOutcome outcome, unsigned long restoreSetId);
    // At the end of a run: the best configuration of all its starts, and its cost.
    void RestoreBestOfAllStarts(const RestartBest& restartBest);
+   // The random configuration of a restart; when no draw can be costed, the best configuration
+   // instead, said so.
+   void RestartFromRandomConfiguration();
 
    RefObjOpt mGlobalOptimType;
    // Read by the window's thread during a run.
@@ -135,6 +139,7 @@ private:
    std::function<double()> mElapsedSecondsSource;
    double mLastSaveTime = 0;
    bool mSaveFailureReported = false;
+   bool mRefusedTrialReported = false;
    OptimizationHistory mHistory;
 };
 

@@ -106,6 +106,7 @@ void MonteCarloObj::RunFromStart(long& nbTrial, bool silent, float goal)
    mDynamicObjWeight.clear();
    mLastSaveTime = 0;
    mSaveFailureReported = false;
+   mRefusedTrialReported = false;
    ConsoleRunObserver console(*this);
    WindowRunObserver windows(*this);
    RunObservers observers;

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <vector>
 
+#include "core/ConfigurationRefused.h"
+#include "core/InformUser.h"
 #include "core/Random.h"
 #include "core/StartupOrder.h"
 
@@ -82,6 +84,31 @@ void OptimizationObj::ForgetObject(const RefinableObj& obj)
 void OptimizationObj::RandomStart()
 {
    RebuildParameterList();
+   for (int draw = 1;; ++draw)
+   {
+      DrawRandomConfiguration();
+      try
+      {
+         PrepareObjects();
+         return;
+      }
+      catch (const ConfigurationRefused& refusal)
+      {
+         if (draw == kMaxNbRandomDraw)
+            throw ConfigurationRefused(
+                "Random start of " + mName + ": none of " + std::to_string(kMaxNbRandomDraw) +
+                " random configurations can be costed; the last one: " + refusal.what() +
+                ". Narrow the limits of the free lattice parameters.");
+         if (draw == 1)
+            gInformUserHook("Random start of " + mName + ": " + refusal.what() +
+                            "; drawing again (at most " + std::to_string(kMaxNbRandomDraw) +
+                            " draws)");
+      }
+   }
+}
+
+void OptimizationObj::DrawRandomConfiguration()
+{
    for (long i = 0; i < mRefParList.GetNbFreePar(); ++i)
    {
       RefinablePar& par = mRefParList.GetFreePar(i);
@@ -91,6 +118,12 @@ void OptimizationObj::RandomStart()
       else if (par.IsPeriodic())
          par.ShiftBy(u * par.GetPeriod());
    }
+}
+
+void OptimizationObj::PrepareObjects()
+{
+   for (long i = 0; i < mRefinedObjList.GetNb(); ++i)
+      mRefinedObjList.GetObject(i).Prepare();
 }
 
 void OptimizationObj::DisplayReport() {}
@@ -146,6 +179,9 @@ void OptimizationObj::RequestStopOfAllRuns() noexcept
 
 float OptimizationObj::OverallCost()
 {
+   // The cost of the configuration as it stands: a cell that moved brings other reflections
+   // into range, so the objects prepare again (clock comparisons only when nothing moved).
+   PrepareObjects();
    float cost = 0;
    for (long i = 0; i < mRecursiveRefinedObjList.GetNb(); ++i)
    {

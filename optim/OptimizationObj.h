@@ -45,8 +45,11 @@ public:
    virtual ~OptimizationObj();
 
    // A random starting configuration of the optimised parameters: limited ones anywhere between
-   // their limits, periodic ones shifted by a random fraction of their period.
+   // their limits, periodic ones shifted by a random fraction of their period. A configuration
+   // that cannot be costed (ConfigurationRefused: a cell whose reflection list cannot be made)
+   // is drawn again, up to kMaxNbRandomDraw draws in all; then ConfigurationRefused says why.
    virtual void RandomStart();
+   static constexpr int kMaxNbRandomDraw = 50;
    virtual void RunSearch(long& nbTrial, bool silent, float finalCost) = 0;
    // Report hook of the runs; empty here.
    virtual void DisplayReport();
@@ -77,8 +80,12 @@ public:
    // The stop flag as the run loops read it, once per trial.
    bool IsStopRequested() const { return mStopRequested || sStopAllRuns; }
    bool IsOptimizing() const { return mIsOptimizing; }
-   // The sum of weight x log-likelihood over the objects and all their sub-objects.
+   // The sum of weight x log-likelihood over the objects and all their sub-objects, prepared
+   // first (RefinableObj::Prepare of each object added). A configuration that cannot be costed
+   // raises ConfigurationRefused.
    float OverallCost();
+   // RefinableObj::Prepare of each object added, which passes it to its sub-objects.
+   void PrepareObjects();
    void NotifyNewBest();
    void RebuildObjectTree();
    void RebuildParameterList();
@@ -129,6 +136,9 @@ protected:
    RefObjOpt mXMLAutoSave;
 
 private:
+   // One draw of RandomStart.
+   void DrawRandomConfiguration();
+
    static std::atomic<bool> sStopAllRuns;
    static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
    friend void ForgetDestroyedObjectInOptimizers(const RefinableObj& obj);

@@ -238,7 +238,7 @@ void TemperingRun::RestartAllWorlds()
 {
    mObservers.Turn(RunTurn::Restart, Progress());
    mRestartBest.Keep(mOpt.mBestParSetIndex, mOpt.mBestCost);
-   mOpt.RandomStart();
+   mOpt.RestartFromRandomConfiguration();
    mOpt.mCurrentCost = mOpt.mBestCost = mOpt.OverallCost();
    RefinableObj& parList = mOpt.mRefParList;
    for (int w = 0; w < NB_WORLD; ++w)

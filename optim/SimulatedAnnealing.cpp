@@ -163,7 +163,7 @@ bool AnnealingRun::RestartIfAboveRetryCost()
       return false;
    mObservers.Turn(RunTurn::Restart, Progress(mOpt.mTrialCounter));
    mRestartBest.Keep(mOpt.mBestParSetIndex, mOpt.mBestCost);
-   mOpt.RandomStart();
+   mOpt.RestartFromRandomConfiguration();
    return true;
 }
 

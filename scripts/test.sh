@@ -30,15 +30,28 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # among themselves is left out.
 cmake -S . -B build/tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNEX_TSAN=ON -DVARNEX_BUILD_BENCH=OFF
 cmake --build build/tsan -j "$jobs" --target test_optim test_gui test_gui_objects test_gui_canvas
+# Every pattern of a filter must match a test: a renamed test cannot drop out of this step unseen.
+check_filter() {
+  local program=$1 pattern
+  local IFS=:
+  for pattern in $2; do
+    if ! "$program" --gtest_list_tests --gtest_filter="$pattern" | grep -q '^  '; then
+      echo "ThreadSanitizer step: no test of $program matches '$pattern'" >&2
+      return 1
+    fi
+  done
+}
 (cd build/tsan/tests && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./test_optim)
 # The 3-D view's software renderer draws on the calling thread there (LP_NUM_THREADS=0).
 (cd build/tsan/tests/gui &&
   export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../../../../tests/gui/tsan.supp" &&
-  ../../../../tests/gui/run-under-xvfb.sh ./test_gui \
-    --gtest_filter='ThreadedRefresh*:MainWindow.ModelMessagesGoToTheStatusBarFromAnyThread:OptimizationRun*' &&
-  ../../../../tests/gui/run-under-xvfb.sh ./test_gui_objects --gtest_filter='*FromAnotherThread*' &&
-  LP_NUM_THREADS=0 ../../../../tests/gui/run-under-xvfb.sh ./test_gui_canvas \
-    --gtest_filter='*FromAnotherThread*:*MidRun*')
+  run_gui() {
+    check_filter "./$1" "$2" && ../../../../tests/gui/run-under-xvfb.sh "./$1" --gtest_filter="$2"
+  } &&
+  run_gui test_gui \
+    'ThreadedRefresh*:MainWindow.ModelMessagesGoToTheStatusBarFromAnyThread:OptimizationRun*' &&
+  run_gui test_gui_objects '*FromAnotherThread*' &&
+  LP_NUM_THREADS=0 run_gui test_gui_canvas '*FromAnotherThread*:*MidRun*:WindowsNeverFreeze.*')
 
 # The crystal tests' expected CIF files, read back by gemmi and cctbx. Where those cannot be
 # imported the check says so; in CI (CI=true) that is a failure.

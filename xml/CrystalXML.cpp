@@ -4,7 +4,6 @@
 #include <numbers>
 #include <ostream>
 
-#include "core/VarnexException.h"
 #include "core/XMLCrystTag.h"
 #include "core/XMLElementReading.h"
 #include "core/XMLReadLog.h"
@@ -49,20 +48,6 @@ void ReadCrystalAttributes(Crystal& crystal, const XMLCrystTag& tag)
                                  value + "\" is not understood; it keeps " + kept);
       }
    }
-}
-
-// The option of that name; VarnexException, after the message, when there is none.
-RefObjOpt& OptionNamed(RefinableObj& obj, const std::string& optionName)
-{
-   long option = obj.GetNbOption() - 1;
-   while (option >= 0 && obj.GetOption(option).GetName() != optionName)
-      --option;
-   if (option < 0)
-   {
-      std::cout << "ObjRegistry<T>::Find(" << optionName << "): Not found !!" << std::endl;
-      throw VarnexException("ObjRegistry<T>::Find(" + optionName + "): Not found !!");
-   }
-   return obj.GetOption(option);
 }
 
 void ReadAntiBumpDistance(std::istream& is, const XMLCrystTag& child, Crystal& crystal)
@@ -188,7 +173,7 @@ void Crystal::XMLInput(std::istream& is, const XMLCrystTag& tag)
       }
       else if (name == "Option")
       {
-         OptionNamed(*this, XMLParName(child)).XMLInput(is, child);
+         XMLFindOption(*this, XMLParName(child)).XMLInput(is, child);
          InitRefParList();
       }
       else if (name == "AntiBumpDistance")

@@ -64,11 +64,8 @@ void DiffractionDataSingleCrystal::XMLOutput(std::ostream& os, int indent) const
    XMLWriteIndent(os, indent + 1);
    mTwinningOption.XMLOutput(os, 0);
    os << '\n';
-   XMLCrystTag maxSin("MaxSinThetaOvLambda");
-   XMLWriteIndent(os, indent + 1);
-   os << maxSin << XMLFloatText(mMaxSinThetaOvLambda);
-   maxSin.SetIsEndTag(true);
-   os << maxSin << "\n\n";
+   XMLOutputMaxSinThetaOvLambda(os, indent + 1, mMaxSinThetaOvLambda);
+   os << "\n\n";
 
    XMLCrystTag list("HKLIobsSigmaWeightList");
    XMLWriteIndent(os, indent + 1);
@@ -111,14 +108,7 @@ void DiffractionDataSingleCrystal::XMLInput(std::istream& is, const XMLCrystTag&
       else if (name == "Radiation")
          mRadiation.XMLInput(is, child);
       else if (name == "MaxSinThetaOvLambda")
-      {
-         const std::vector<float> max = XMLReadNumbers<float>(is, child);
-         if (max.empty())
-            XMLReportReadProblem("XML: \"MaxSinThetaOvLambda\" of " + GetName() +
-                                 " holds no number; ignored");
-         else
-            mMaxSinThetaOvLambda = max[0];
-      }
+         XMLInputMaxSinThetaOvLambda(is, child, GetName(), mMaxSinThetaOvLambda);
       else if (name == "Par")
       {
          if (XMLParName(child) == "globalBiso")

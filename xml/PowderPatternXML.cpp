@@ -67,11 +67,8 @@ void PowderPattern::XMLOutput(std::ostream& os, int indent) const
    }
    mRadiation.XMLOutput(os, indent + 1);
    os << '\n';
-   XMLCrystTag maxSin("MaxSinThetaOvLambda");
-   XMLWriteIndent(os, indent + 1);
-   os << maxSin << XMLFloatText(mMaxSinThetaOvLambda);
-   maxSin.SetIsEndTag(true);
-   os << maxSin << "\n\n";
+   XMLOutputMaxSinThetaOvLambda(os, indent + 1, mMaxSinThetaOvLambda);
+   os << "\n\n";
 
    for (int i = 0; i < GetNbPowderPatternComponent(); ++i)
    {
@@ -135,15 +132,8 @@ void PowderPattern::XMLInput(std::istream& is, const XMLCrystTag& tag)
       if (childName == "Radiation")
          mRadiation.XMLInput(is, child);
       else if (childName == "MaxSinThetaOvLambda")
-      {
          // Stored as it stands: the components receive it when the pattern is prepared.
-         const std::vector<float> max = XMLReadNumbers<float>(is, child);
-         if (max.empty())
-            XMLReportReadProblem("XML: \"MaxSinThetaOvLambda\" of " + GetName() +
-                                 " holds no number; ignored");
-         else
-            mMaxSinThetaOvLambda = max[0];
-      }
+         XMLInputMaxSinThetaOvLambda(is, child, GetName(), mMaxSinThetaOvLambda);
       else if (childName == "Par")
       {
          const std::string parName = XMLParName(child);

@@ -2,9 +2,13 @@
 
 #include <cstdlib>
 #include <iostream>
+#include <vector>
 
+#include "core/Angles.h"
 #include "core/RefinableObj.h"
 #include "core/VarnexException.h"
+#include "core/XMLElementReading.h"
+#include "core/XMLReadLog.h"
 #include "crystal/Crystal.h"
 
 namespace Varnex
@@ -42,6 +46,26 @@ RefObjOpt& XMLFindOption(RefinableObj& obj, const std::string& name)
    throw VarnexException("ObjRegistry<T>::Find(" + name + "): Not found !!");
 }
 
+void XMLOutputMaxSinThetaOvLambda(std::ostream& os, int indent, float value)
+{
+   XMLCrystTag tag("MaxSinThetaOvLambda");
+   XMLWriteIndent(os, indent);
+   os << tag << XMLFloatText(value);
+   tag.SetIsEndTag(true);
+   os << tag;
+}
+
+void XMLInputMaxSinThetaOvLambda(std::istream& is, const XMLCrystTag& element,
+                                 const std::string& owner, float& value)
+{
+   const std::vector<float> max = XMLReadNumbers<float>(is, element);
+   if (max.empty())
+      XMLReportReadProblem("XML: \"MaxSinThetaOvLambda\" of " + owner +
+                           " holds no number; ignored");
+   else
+      value = max[0];
+}
+
 Crystal* XMLFindCrystal(const std::string& name)
 {
    if (name.empty())
@@ -61,7 +85,7 @@ std::string XMLDegreesText(float radians)
 
 float XMLRadians(double degrees)
 {
-   return static_cast<float>(degrees * 0.017453292519943295);
+   return static_cast<float>(degrees * kDegToRad);
 }
 
 } // namespace Varnex

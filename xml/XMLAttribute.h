@@ -1,6 +1,8 @@
 #ifndef VARNEX_XML_XMLATTRIBUTE_H
 #define VARNEX_XML_XMLATTRIBUTE_H
 
+#include <istream>
+#include <ostream>
 #include <string>
 
 #include "core/XMLCrystTag.h"
@@ -30,6 +32,12 @@ RefObjOpt& XMLFindOption(RefinableObj& obj, const std::string& name);
 // name that no crystal has raises VarnexException (a registry lookup). An empty name is a data
 // set without a crystal: null.
 Crystal* XMLFindCrystal(const std::string& name);
+
+// The "MaxSinThetaOvLambda" element of a data set (the line left open, ended by the caller), and
+// its reader: a value without a number is reported, naming the data set owner, and ignored.
+void XMLOutputMaxSinThetaOvLambda(std::ostream& os, int indent, float value);
+void XMLInputMaxSinThetaOvLambda(std::istream& is, const XMLCrystTag& element,
+                                 const std::string& owner, float& value);
 
 // An angle kept in radians, written in degrees with the fewest digits that XMLRadians reads back
 // as the same float.

@@ -5,6 +5,7 @@
 
 #include "gui/Dialogs.h"
 #include "gui/NumberText.h"
+#include "gui/OptimizationRunner.h"
 #include "gui/canvas/WXGLCrystalCanvas.h"
 #include "gui/view3d/UnitCellMapImport.h"
 
@@ -37,6 +38,9 @@ void WXGLCrystalCanvas::RebuildContour(Contour& contour)
 
 void WXGLCrystalCanvas::OnMenuLoadFourierMap(wxCommandEvent&)
 {
+   // A map's iso-surface is built over the crystal's cell, which a run owns.
+   if (RefuseWhileOptimizing(this))
+      return;
    const std::optional<std::string> file = GetDialogs().GetOpenFile(
       this, "Choose a file containing a Fourier Map", "Fourier Map files (*.grd)|*.grd");
    if (file)
@@ -91,10 +95,10 @@ std::optional<std::size_t> WXGLCrystalCanvas::ChooseContour()
    for (const Contour& c : mContours)
    {
       const auto& rgb = c.list->GetColour();
-      char row[64];
-      std::snprintf(row, sizeof row, ":contour=%5.3f,rgb=(%5.3f,%5.3f,%5.3f)", double(c.value),
-                    double(rgb[0]), double(rgb[1]), double(rgb[2]));
-      rows.push_back(c.list->GetName() + row);
+      rows.push_back(c.list->GetName() + ":contour=" + FormatNumber("%5.3f", double(c.value)) +
+                     ",rgb=(" + FormatNumber("%5.3f", double(rgb[0])) + "," +
+                     FormatNumber("%5.3f", double(rgb[1])) + "," +
+                     FormatNumber("%5.3f", double(rgb[2])) + ")");
    }
    const std::optional<int> choice =
       GetDialogs().GetChoice(this, "Choose displayed map", "Choose displayed map", rows);
@@ -118,6 +122,8 @@ std::optional<std::size_t> WXGLCrystalCanvas::ChooseMap()
 
 void WXGLCrystalCanvas::OnMenuChangeContourValue(wxCommandEvent&)
 {
+   if (RefuseWhileOptimizing(this))
+      return;
    const std::optional<std::size_t> e = ChooseContour();
    if (!e || *e >= mContours.size())
       return;
@@ -136,6 +142,8 @@ void WXGLCrystalCanvas::OnMenuChangeContourValue(wxCommandEvent&)
 
 void WXGLCrystalCanvas::OnMenuAddContourValue(wxCommandEvent&)
 {
+   if (RefuseWhileOptimizing(this))
+      return;
    const std::optional<std::size_t> m = ChooseMap();
    if (!m || *m >= mMaps.size())
       return;
@@ -192,6 +200,8 @@ void WXGLCrystalCanvas::OnMenuToggleWireFrame(wxCommandEvent&)
 
 void WXGLCrystalCanvas::OnMenuChangeFourierLimits(wxCommandEvent&)
 {
+   if (RefuseWhileOptimizing(this))
+      return;
    FractionalBox proposed = mFourierBox;
    if (proposed.xMin == proposed.xMax)
       proposed.xMax = proposed.xMin + 1;

@@ -1,7 +1,6 @@
 #include "gui/canvas/WXGLCrystalCanvas.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include <GL/glu.h>
 #include <wx/dcclient.h>
@@ -21,22 +20,7 @@ namespace Varnex
 
 namespace
 {
-// Drawn from the window-id counter in this order.
-const WindowIdCounter kIdUpdate;
-const WindowIdCounter kIdToggleAtomLabels;
-const WindowIdCounter kIdToggleCursor;
-const WindowIdCounter kIdSetViewCentre;
 const WindowIdCounter kIdRedraw;
-const WindowIdCounter kIdChangeDisplayLimits;
-const WindowIdCounter kIdToggleCrystal;
-const WindowIdCounter kIdLoadFourierMap;
-const WindowIdCounter kIdChangeContourValue;
-const WindowIdCounter kIdAddContourValue;
-const WindowIdCounter kIdToggleFourierMaps;
-const WindowIdCounter kIdChangeFourierColour;
-const WindowIdCounter kIdToggleWireFrame;
-const WindowIdCounter kIdUnloadFourierMaps;
-const WindowIdCounter kIdChangeFourierLimits;
 
 // The view never collapses: a view angle of 0 or 180 degrees, or an eye on the centre, would
 // leave a black window that no key brings back.
@@ -52,40 +36,37 @@ wxGLAttributes PixelFormat()
 }
 } // namespace
 
+const CommandTable<WXGLCrystalCanvas, WXGLCrystalCanvas::Command>& WXGLCrystalCanvas::Commands()
+{
+   // One popup menu: the menu field is unused.
+   using Canvas = WXGLCrystalCanvas;
+   using Table = CommandTable<Canvas, Command>;
+   static const Table table({
+       {0, "&Update", &Canvas::OnMenuRebuildView, Command::Update},
+       {0, "Change display &Limits", &Canvas::OnMenuChangeDisplayLimits,
+        Command::ChangeDisplayLimits},
+       {0, "Hide Crystal", &Canvas::OnMenuToggleCrystal, Command::ToggleCrystal},
+       {0, "Hide Atom Labels", &Canvas::OnMenuToggleAtomLabels, Command::ToggleAtomLabels},
+       {0, "Show Cursor", &Canvas::OnMenuToggleCursor, Command::ToggleCursor},
+       {0, "Set view cntr and cursor pos.", &Canvas::OnMenuSetViewCentre, Command::SetViewCentre},
+       Table::Separator(0),
+       {0, "Load Fourier Map", &Canvas::OnMenuLoadFourierMap, Command::LoadFourierMap},
+       {0, "Change Contour Value", &Canvas::OnMenuChangeContourValue, Command::ChangeContourValue},
+       {0, "Add Contour Value", &Canvas::OnMenuAddContourValue, Command::AddContourValue},
+       {0, "Hide Fourier Map", &Canvas::OnMenuToggleFourierMaps, Command::ToggleFourierMaps},
+       {0, "Change Fourier Color", &Canvas::OnMenuChangeFourierColour,
+        Command::ChangeFourierColour},
+       {0, "Toggle WireFrame/Filled", &Canvas::OnMenuToggleWireFrame, Command::ToggleWireFrame},
+       {0, "Unload Fourier Map(s)", &Canvas::OnMenuUnloadFourierMaps, Command::UnloadFourierMaps},
+       {0, "Change Fourier Limits", &Canvas::OnMenuChangeFourierLimits,
+        Command::ChangeFourierLimits},
+   });
+   return table;
+}
+
 int WXGLCrystalCanvas::GetCommandId(Command command)
 {
-   switch (command)
-   {
-   case Command::Update:
-      return kIdUpdate.GetId();
-   case Command::ToggleAtomLabels:
-      return kIdToggleAtomLabels.GetId();
-   case Command::ToggleCursor:
-      return kIdToggleCursor.GetId();
-   case Command::SetViewCentre:
-      return kIdSetViewCentre.GetId();
-   case Command::ChangeDisplayLimits:
-      return kIdChangeDisplayLimits.GetId();
-   case Command::ToggleCrystal:
-      return kIdToggleCrystal.GetId();
-   case Command::LoadFourierMap:
-      return kIdLoadFourierMap.GetId();
-   case Command::ChangeContourValue:
-      return kIdChangeContourValue.GetId();
-   case Command::AddContourValue:
-      return kIdAddContourValue.GetId();
-   case Command::ToggleFourierMaps:
-      return kIdToggleFourierMaps.GetId();
-   case Command::ChangeFourierColour:
-      return kIdChangeFourierColour.GetId();
-   case Command::ToggleWireFrame:
-      return kIdToggleWireFrame.GetId();
-   case Command::UnloadFourierMaps:
-      return kIdUnloadFourierMaps.GetId();
-   case Command::ChangeFourierLimits:
-      return kIdChangeFourierLimits.GetId();
-   }
-   return wxID_ANY;
+   return Commands().GetId(command);
 }
 
 WXGLCrystalCanvas::WXGLCrystalCanvas(CrystalViewOwner* crystalWindow, wxFrame* parent,
@@ -117,22 +98,7 @@ WXGLCrystalCanvas::~WXGLCrystalCanvas()
 void WXGLCrystalCanvas::BuildPopupMenu()
 {
    mpPopupMenu = std::make_unique<wxMenu>("Crystal");
-   wxMenu& m = *mpPopupMenu;
-   m.Append(kIdUpdate.GetId(), "&Update");
-   m.Append(kIdChangeDisplayLimits.GetId(), "Change display &Limits");
-   m.Append(kIdToggleCrystal.GetId(), "Hide Crystal");
-   m.Append(kIdToggleAtomLabels.GetId(), "Hide Atom Labels");
-   m.Append(kIdToggleCursor.GetId(), "Show Cursor");
-   m.Append(kIdSetViewCentre.GetId(), "Set view cntr and cursor pos.");
-   m.AppendSeparator();
-   m.Append(kIdLoadFourierMap.GetId(), "Load Fourier Map");
-   m.Append(kIdChangeContourValue.GetId(), "Change Contour Value");
-   m.Append(kIdAddContourValue.GetId(), "Add Contour Value");
-   m.Append(kIdToggleFourierMaps.GetId(), "Hide Fourier Map");
-   m.Append(kIdChangeFourierColour.GetId(), "Change Fourier Color");
-   m.Append(kIdToggleWireFrame.GetId(), "Toggle WireFrame/Filled");
-   m.Append(kIdUnloadFourierMaps.GetId(), "Unload Fourier Map(s)");
-   m.Append(kIdChangeFourierLimits.GetId(), "Change Fourier Limits");
+   Commands().AddTo(*mpPopupMenu);
    EnableMapCommands(false);
 }
 
@@ -152,24 +118,7 @@ void WXGLCrystalCanvas::BindEvents()
    Bind(wxEVT_KEY_DOWN, &WXGLCrystalCanvas::OnKeyDown, this);
    Bind(wxEVT_KEY_UP, [](wxKeyEvent&) {});
    Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent&) { Refresh(false); }, kIdRedraw.GetId());
-
-   const std::pair<const WindowIdCounter*, void (WXGLCrystalCanvas::*)(wxCommandEvent&)> routes[] =
-      {{&kIdUpdate, &WXGLCrystalCanvas::OnMenuRebuildView},
-       {&kIdChangeDisplayLimits, &WXGLCrystalCanvas::OnMenuChangeDisplayLimits},
-       {&kIdToggleCrystal, &WXGLCrystalCanvas::OnMenuToggleCrystal},
-       {&kIdToggleAtomLabels, &WXGLCrystalCanvas::OnMenuToggleAtomLabels},
-       {&kIdToggleCursor, &WXGLCrystalCanvas::OnMenuToggleCursor},
-       {&kIdSetViewCentre, &WXGLCrystalCanvas::OnMenuSetViewCentre},
-       {&kIdLoadFourierMap, &WXGLCrystalCanvas::OnMenuLoadFourierMap},
-       {&kIdChangeContourValue, &WXGLCrystalCanvas::OnMenuChangeContourValue},
-       {&kIdAddContourValue, &WXGLCrystalCanvas::OnMenuAddContourValue},
-       {&kIdToggleFourierMaps, &WXGLCrystalCanvas::OnMenuToggleFourierMaps},
-       {&kIdChangeFourierColour, &WXGLCrystalCanvas::OnMenuChangeFourierColour},
-       {&kIdToggleWireFrame, &WXGLCrystalCanvas::OnMenuToggleWireFrame},
-       {&kIdUnloadFourierMaps, &WXGLCrystalCanvas::OnMenuUnloadFourierMaps},
-       {&kIdChangeFourierLimits, &WXGLCrystalCanvas::OnMenuChangeFourierLimits}};
-   for (const auto& [id, handler] : routes)
-      Bind(wxEVT_MENU, handler, this, id->GetId());
+   Commands().Bind(*this);
 }
 
 bool WXGLCrystalCanvas::ActivateGLContext()
@@ -368,10 +317,9 @@ std::array<float, 3> WXGLCrystalCanvas::CentreAsFractional() const
 void WXGLCrystalCanvas::UpdateStatusText()
 {
    const std::array<float, 3> f = CentreAsFractional();
-   char centre[96];
-   std::snprintf(centre, sizeof centre, "Center@(%5.3f,%5.3f,%5.3f)", double(f[0]), double(f[1]),
-                 double(f[2]));
-   std::string text = centre;
+   std::string text = "Center@(" + FormatNumber("%5.3f", double(f[0])) + "," +
+                      FormatNumber("%5.3f", double(f[1])) + "," +
+                      FormatNumber("%5.3f", double(f[2])) + ")";
    for (const auto& map : mMaps)
       text += ", map(" + map->GetName() + ")=" +
               FormatNumber("%5.2f", double(map->GetValue(f[0], f[1], f[2]))) + "e";
@@ -532,11 +480,11 @@ std::array<float, 3> WXGLCrystalCanvas::UnprojectToCrystal(float x, float y)
 void WXGLCrystalCanvas::UpdateMenuLabels()
 {
    wxMenu& m = *mpPopupMenu;
-   m.SetLabel(kIdToggleCrystal.GetId(), mShowCrystal ? "Hide Crystal" : "Show Crystal");
-   m.SetLabel(kIdToggleAtomLabels.GetId(),
+   m.SetLabel(GetCommandId(Command::ToggleCrystal), mShowCrystal ? "Hide Crystal" : "Show Crystal");
+   m.SetLabel(GetCommandId(Command::ToggleAtomLabels),
               mShowAtomLabels ? "Hide Atom Labels" : "Show Atom Labels");
-   m.SetLabel(kIdToggleCursor.GetId(), mShowCursor ? "Hide Cursor" : "Show Cursor");
-   m.SetLabel(kIdToggleFourierMaps.GetId(),
+   m.SetLabel(GetCommandId(Command::ToggleCursor), mShowCursor ? "Hide Cursor" : "Show Cursor");
+   m.SetLabel(GetCommandId(Command::ToggleFourierMaps),
               mShowFourier ? "Hide Fourier Map" : "Show Fourier Map");
 }
 

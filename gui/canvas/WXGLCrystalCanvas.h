@@ -9,6 +9,7 @@
 
 #include <wx/glcanvas.h>
 
+#include "gui/CommandTable.h"
 #include "gui/canvas/CrystalViewOwner.h"
 #include "gui/canvas/UnitCellMapGLList.h"
 #include "gui/view3d/FractionalBox.h"
@@ -76,6 +77,8 @@ public:
    float GetContourValue(std::size_t i) const { return mContours.at(i).value; }
 
 private:
+   static const CommandTable<WXGLCrystalCanvas, Command>& Commands();
+
    struct Contour
    {
       const UnitCellMapImport* map;

@@ -5,8 +5,8 @@ namespace Varnex
 {
 
 // The ids of the molecule window and of its part rows, drawn together at start-up: the rows'
-// buttons first, then the molecule window's menus and commands. Every row of a kind uses the
-// same ids; its click handler tells its buttons apart by them.
+// buttons first, then the molecule window's menus (its commands are in its table). Every row of a
+// kind uses the same ids; its click handler tells its buttons apart by them.
 enum class MoleculeWindowId
 {
    AtomType,
@@ -22,15 +22,6 @@ enum class MoleculeWindowId
    DihedralAtom4,
    MenuFile,
    MenuFormula,
-   OptimizeConformation,
-   AddAtom,
-   AddBond,
-   AddBondAngle,
-   AddDihedralAngle,
-   RemoveAtom,
-   RemoveBond,
-   RemoveBondAngle,
-   RemoveDihedralAngle,
    Count
 };
 

@@ -1,10 +1,13 @@
 #include "gui/objects/ParameterFieldSlots.h"
 
+#include <utility>
+
 #include <wx/sizer.h>
 #include <wx/thread.h>
 
 #include "core/RefinableObj.h"
 #include "core/RefinablePar.h"
+#include "gui/WXCrystObjBasic.h"
 #include "gui/WXFieldRefPar.h"
 
 namespace Varnex
@@ -34,42 +37,64 @@ int ParameterFieldSlots::PositionOf(std::size_t i) const
 
 void ParameterFieldSlots::Resolve(RefinableObj* obj)
 {
-   for (std::size_t i = 0; i < mSlots.size(); ++i)
+   std::vector<std::pair<std::size_t, RefinablePar*>> missing;
    {
-      Slot& slot = mSlots[i];
-      RefinablePar* par = nullptr;
-      if (obj != nullptr)
+      const GuiCacheLock lock(GuiCacheMutex());
+      for (std::size_t i = 0; i < mSlots.size(); ++i)
       {
-         const long index = obj->FindPar(slot.value);
-         if (index >= 0)
-            par = &obj->GetPar(index);
+         Slot& slot = mSlots[i];
+         RefinablePar* par = nullptr;
+         if (obj != nullptr)
+         {
+            const long index = obj->FindPar(slot.value);
+            if (index >= 0)
+               par = &obj->GetPar(index);
+         }
+         // The window a parameter holds is the field it made; any other means ours was deleted.
+         if (slot.field != nullptr && (par == nullptr || par->WXGet() != slot.field))
+            slot.field = nullptr;
+         if (slot.field == nullptr && par != nullptr && par->WXGet() == nullptr &&
+             wxIsMainThread())
+            missing.emplace_back(i, par);
       }
-      // The window a parameter holds is the field it made; any other means ours was deleted.
-      if (slot.field != nullptr && (par == nullptr || par->WXGet() != slot.field))
-         slot.field = nullptr;
-      if (slot.field != nullptr || par == nullptr || par->WXGet() != nullptr || !wxIsMainThread())
-         continue;
+   }
+   // Making a field is a toolkit call: out of the lock.
+   for (const auto& [i, par] : missing)
+   {
       auto* field = dynamic_cast<WXFieldRefPar*>(
-          par->WXCreate(mpRow, slot.label, mWidth, mHasBoxes, mHasBoxes));
+          par->WXCreate(mpRow, mSlots[i].label, mWidth, mHasBoxes, mHasBoxes));
       if (field == nullptr)
          continue;
-      mpSizer->Insert(PositionOf(i), field, 0, wxALIGN_CENTER_VERTICAL);
-      slot.field = field;
+      int position = 0;
+      {
+         const GuiCacheLock lock(GuiCacheMutex());
+         position = PositionOf(i);
+         mSlots[i].field = field;
+      }
+      mpSizer->Insert(position, field, 0, wxALIGN_CENTER_VERTICAL);
    }
+}
+
+std::vector<WXFieldRefPar*> ParameterFieldSlots::Fields() const
+{
+   std::vector<WXFieldRefPar*> fields;
+   const GuiCacheLock lock(GuiCacheMutex());
+   for (const Slot& slot : mSlots)
+      if (slot.field != nullptr)
+         fields.push_back(slot.field);
+   return fields;
 }
 
 void ParameterFieldSlots::SyncAll()
 {
-   for (const Slot& slot : mSlots)
-      if (slot.field != nullptr)
-         slot.field->SyncFromModel();
+   for (WXFieldRefPar* field : Fields())
+      field->SyncFromModel();
 }
 
 void ParameterFieldSlots::RefreshAll()
 {
-   for (const Slot& slot : mSlots)
-      if (slot.field != nullptr)
-         slot.field->RefreshControls();
+   for (WXFieldRefPar* field : Fields())
+      field->RefreshControls();
 }
 
 } // namespace Varnex

@@ -24,7 +24,8 @@ public:
 
    // Slots are placed in the row in the order added, after the controls already there.
    void Add(const float* value, const std::string& label);
-   // Caller holds GuiCacheMutex(); obj null once the object is gone.
+   // obj null once the object is gone. Takes GuiCacheMutex() for the slots; on the main thread
+   // the caller must not hold it, as the fields are made here.
    void Resolve(RefinableObj* obj);
    void SyncAll();
    void RefreshAll();
@@ -41,6 +42,8 @@ private:
    };
    // The sizer position of slot i's field: after the fields of the slots before it.
    int PositionOf(std::size_t i) const;
+   // The fields there are, copied under the lock.
+   std::vector<WXFieldRefPar*> Fields() const;
 
    WXCrystObjBasic* mpRow;
    wxBoxSizer* mpSizer;

@@ -58,11 +58,14 @@ void WXAtom::SyncFromModel()
 
 void WXAtom::RefreshControls()
 {
+   std::optional<std::string> powerName;
    {
       const GuiCacheLock lock(GuiCacheMutex());
       if (mNeedsRefresh)
-         mpPowerField->SetValue(mCachePowerName.value_or(""));
+         powerName = mCachePowerName.value_or("");
    }
+   if (powerName)
+      mpPowerField->SetValue(*powerName);
    WXScatterer::RefreshControls();
 }
 

@@ -8,6 +8,7 @@
 #include <wx/thread.h>
 
 #include "crystal/Crystal.h"
+#include "gui/OptimizationRunner.h"
 #include "gui/ProgramIcon.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
@@ -19,20 +20,14 @@ namespace Varnex
 
 namespace
 {
-const std::array<WindowIdCounter, int(WXCrystal::Command::Display3D) + 1> kCommandIds{};
 const WindowIdCounter kIdMenuScatterers;
 const WindowIdCounter kIdMenuDisplay;
 const WindowIdCounter kIdSpaceGroupField;
-
-int Id(WXCrystal::Command command)
-{
-   return WXCrystal::GetCommandId(command);
-}
 } // namespace
 
 int WXCrystal::GetCommandId(Command command)
 {
-   return kCommandIds.at(static_cast<std::size_t>(command)).GetId();
+   return Commands().GetId(command);
 }
 
 int WXCrystal::GetSpaceGroupFieldId()
@@ -56,7 +51,7 @@ WXCrystal::WXCrystal(wxWindow* parent, Crystal* crystal)
    mpNameField->SetForegroundColour(wxColour(255, 0, 0));
    AddMenus();
    AddFields();
-   BindCommands();
+   Commands().Bind(*this);
    SyncFromModel();
    Layout();
 }
@@ -65,43 +60,10 @@ void WXCrystal::AddMenus()
 {
    WXCrystMenuBar& bar = GetMenuBar();
    bar.AddMenu("File", kIdMenuFile);
-   bar.AddMenuItem(kIdMenuFile, Id(Command::SaveText), "Save as text");
-   bar.AddMenuItem(kIdMenuFile, Id(Command::SaveCIF), "Save as CIF");
-
    bar.AddMenu("Parameters", kIdMenuParameters);
-   bar.AddMenuItem(kIdMenuParameters, Id(Command::AddAntiBumpDistance), "Add Antibump distance");
-   bar.AddMenuItem(kIdMenuParameters, kIdFixAll, "Fix all");
-   bar.AddMenuItem(kIdMenuParameters, kIdUnfixAll, "Unfix all");
-   bar.AddMenuItem(kIdMenuParameters, kIdRandomize, "Randomize Configuration");
-   bar.AddMenuItem(kIdMenuParameters, Id(Command::SetRelativeXYZLimits),
-                   "Set Relative Limits On All XYZ Parameters");
-
-   const int scatterers = kIdMenuScatterers.GetId();
-   bar.AddMenu("Scatterers", scatterers);
-   bar.AddMenuItem(scatterers, Id(Command::AddScatteringPowerAtom), "Add Atomic Scattering Power");
-   bar.AddMenuItem(scatterers, Id(Command::AddScatteringPowerSphere),
-                   "Add Sphere Scattering Power");
-   bar.AddMenuItem(scatterers, Id(Command::RemoveScatteringPower), "Remove Scattering Power");
-   bar.GetMenu(scatterers).AppendSeparator();
-   bar.AddMenuItem(scatterers, Id(Command::AddAtom), "Add Atom");
-   bar.AddMenuItem(scatterers, Id(Command::AddMolecule), "Add Molecule");
-   bar.AddMenuItem(scatterers, Id(Command::ImportFenskeHallZMatrix),
-                   "Import Molecule from Fenske-Hall Z-Matrix");
-   bar.AddMenuItem(scatterers, Id(Command::RemoveScatterer), "Remove Scatterer");
-   bar.AddMenuItem(scatterers, Id(Command::DuplicateScatterer), "Duplicate Scatterer");
-   bar.GetMenu(scatterers).AppendSeparator();
-   bar.AddMenuItem(scatterers, Id(Command::AddTetrahedron), "Add Tetrahedron");
-   bar.AddMenuItem(scatterers, Id(Command::AddOctahedron), "Add Octahedron");
-   bar.AddMenuItem(scatterers, Id(Command::AddTrianglePlane), "Add Triangle Plane");
-   bar.AddMenuItem(scatterers, Id(Command::AddSquarePlane), "Add Square Plane");
-   bar.AddMenuItem(scatterers, Id(Command::AddCube), "Add Cube");
-   bar.AddMenuItem(scatterers, Id(Command::AddAntiprismTetragonal), "Add Antiprism Tetragonal");
-   bar.AddMenuItem(scatterers, Id(Command::AddPrismTrigonal), "Add Prism Trigonal");
-   bar.AddMenuItem(scatterers, Id(Command::AddIcosahedron), "Add Icosahedron");
-
-   const int display = kIdMenuDisplay.GetId();
-   bar.AddMenu("Display", display);
-   bar.AddMenuItem(display, Id(Command::Display3D), "3D Display");
+   bar.AddMenu("Scatterers", kIdMenuScatterers.GetId());
+   bar.AddMenu("Display", kIdMenuDisplay.GetId());
+   Commands().AddTo(bar);
 }
 
 WXCrystal::~WXCrystal()
@@ -142,8 +104,12 @@ void WXCrystal::RebuildDisplayLists(const FractionalBox& box)
    if (mpCanvas == nullptr)
       return;
    mScene.SetBox(box);
-   if (mpCrystal != nullptr && mScene.RecordUnlessInUse(*mpCrystal))
+   if (mpCrystal == nullptr)
+      return;
+   if (mScene.RecordUnlessInUse(*mpCrystal))
       mpCanvas->RequestRedraw();
+   else
+      GetOptimizationRunner().RequestDisplayUpdate();
 }
 
 void WXCrystal::RequestEnable(bool enable)
@@ -227,15 +193,24 @@ void WXCrystal::RefreshControls()
    WXRefinableObj::RefreshControls();
    if (mpCanvas != nullptr)
    {
-      mpCanvas->GetParent()->SetLabel(wxString::FromUTF8(mpNameField->GetValue()));
+      RetitleView();
       mpCanvas->RequestRedraw();
    }
+}
+
+void WXCrystal::RetitleView()
+{
+   if (mpCanvas != nullptr)
+      mpCanvas->GetParent()->SetLabel(wxString::FromUTF8(mpNameField->GetValue()));
 }
 
 bool WXCrystal::OnNameChanged(int fieldId)
 {
    if (WXRefinableObj::OnNameChanged(fieldId))
+   {
+      RetitleView();
       return true;
+   }
    if (fieldId != kIdSpaceGroupField.GetId())
       return false;
    if (mpCrystal == nullptr)

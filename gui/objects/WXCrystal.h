@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "gui/CommandTable.h"
 #include "gui/WXRefinableObj.h"
 #include "gui/canvas/CrystalViewOwner.h"
 #include "gui/view3d/CrystalScene.h"
@@ -11,6 +12,7 @@ namespace Varnex
 {
 
 class Crystal;
+class Scatterer;
 class WXFieldName;
 class WXGLCrystalCanvas;
 
@@ -46,7 +48,7 @@ public:
    // Called by the view as it goes.
    void DetachGLCanvas() override;
    // Main thread: draws the crystal over the box for the view, unless a run holds the crystal;
-   // the run's next drawing then covers the box.
+   // the run is then asked for a drawing over the box at its next progress step.
    void RebuildDisplayLists(const FractionalBox& box) override;
    CrystalScene& GetScene() override { return mScene; }
    WXFieldName* GetSpaceGroupField() const { return mpSpaceGroupField; }
@@ -84,21 +86,24 @@ public:
 private:
    void AddMenus();
    void AddFields();
+   // The view's frame takes the name in the name field.
+   void RetitleView();
 
    // The commands (WXCrystalCommands.cpp). None refreshes the window unless it says so.
+   static const CommandTable<WXCrystal, Command>& Commands();
    void OnMenuSaveText(wxCommandEvent& event);
    void OnMenuSaveCIF(wxCommandEvent& event);
    void OnMenuAddScattPowAtom(wxCommandEvent& event);
    void OnMenuAddScattPowSphere(wxCommandEvent& event);
    void OnMenuRemoveScattPow(wxCommandEvent& event);
-   void OnMenuAddScatterer(wxCommandEvent& event);
+   // Adds what make builds in the crystal, unless it builds nothing (the user cancelled).
+   void AddScatterer(const std::function<Scatterer*(Crystal&)>& make);
    void OnMenuImportFenskeHallZMatrix(wxCommandEvent& event);
    void OnMenuRemoveScatterer(wxCommandEvent& event);
    void OnMenuDuplicateScatterer(wxCommandEvent& event);
    void OnMenuAddAntiBumpDist(wxCommandEvent& event);
    void OnMenuSetRelativeXYZLimits(wxCommandEvent& event);
    void OnMenu3DDisplay(wxCommandEvent& event);
-   void BindCommands();
 
    Crystal* mpCrystal;
    WXFieldName* mpSpaceGroupField = nullptr;

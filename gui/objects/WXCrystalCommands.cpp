@@ -38,6 +38,7 @@ using PolyhedronBuilder = std::unique_ptr<Molecule> (*)(Crystal&, const std::str
 struct Polyhedron
 {
    Command command;
+   const char* label;
    const char* centralPrompt;
    const char* cornerPrompt;
    const char* suffix;
@@ -46,31 +47,24 @@ struct Polyhedron
 
 // The prompts are the program's long-standing texts, odd brackets included.
 const Polyhedron kPolyhedra[] = {
-    {Command::AddTetrahedron, "Central atom type (ScatteringPower):",
+    {Command::AddTetrahedron, "Add Tetrahedron", "Central atom type (ScatteringPower):",
      "Corner atom type (ScatteringPower):", "4", BuildTetrahedron},
-    {Command::AddOctahedron, "Central atom type (ScatteringPower):",
+    {Command::AddOctahedron, "Add Octahedron", "Central atom type (ScatteringPower):",
      "Corner atom type (ScatteringPower))", "6", BuildOctahedron},
-    {Command::AddTrianglePlane, "Central atom type (ScatteringPower))",
+    {Command::AddTrianglePlane, "Add Triangle Plane", "Central atom type (ScatteringPower))",
      "Corner atom type (ScatteringPower))", "3", BuildTrianglePlane},
-    {Command::AddSquarePlane, "Central atom type (ScatteringPower))",
+    {Command::AddSquarePlane, "Add Square Plane", "Central atom type (ScatteringPower))",
      "Corner atom type (ScatteringPower))", "4", BuildSquarePlane},
-    {Command::AddCube,
+    {Command::AddCube, "Add Cube",
      "Central atom type (ScatteringPower):", "Corner atom type (ScatteringPower))", "8", BuildCube},
-    {Command::AddAntiprismTetragonal, "Central atom type (ScatteringPower):",
-     "Corner atom type (ScatteringPower))", "8", BuildTetragonalAntiprism},
-    {Command::AddPrismTrigonal, "Central atom type (ScatteringPower))",
+    {Command::AddAntiprismTetragonal, "Add Antiprism Tetragonal",
+     "Central atom type (ScatteringPower):", "Corner atom type (ScatteringPower))", "8",
+     BuildTetragonalAntiprism},
+    {Command::AddPrismTrigonal, "Add Prism Trigonal", "Central atom type (ScatteringPower))",
      "Corner atom type (ScatteringPower))", "6", BuildTrigonalPrism},
-    {Command::AddIcosahedron, "Central atom type (ScatteringPower):",
+    {Command::AddIcosahedron, "Add Icosahedron", "Central atom type (ScatteringPower):",
      "Corner atom type (ScatteringPower):", "12", BuildIcosahedron},
 };
-
-const Polyhedron* FindPolyhedron(int commandId)
-{
-   for (const Polyhedron& p : kPolyhedra)
-      if (WXCrystal::GetCommandId(p.command) == commandId)
-         return &p;
-   return nullptr;
-}
 
 // A length typed by the user: the whole text must be a number above 0.
 std::optional<float> ParsePositiveLength(const std::string& text)
@@ -104,6 +98,47 @@ std::vector<std::string> UsersOf(const Crystal& crystal, const ScatteringPower& 
    return users;
 }
 
+// An atom of a scattering power the user chooses; null when the user cancels.
+Scatterer* NewAtom(wxWindow* parent, Crystal& crystal)
+{
+   int index = 0;
+   const ScatteringPower* power =
+       ChooseObjectFromRegistry(crystal.GetScatteringPowerRegistry(), parent,
+                                "Choose an atom type (ScatteringPower):", index);
+   if (power == nullptr)
+      return nullptr;
+   return new Atom(0, 0, 0, "Change Me!", power);
+}
+
+// A polyhedron of the powers and bond length the user gives; null when the user cancels or the
+// length is refused.
+Scatterer* NewPolyhedron(wxWindow* parent, Crystal& crystal, const Polyhedron& p)
+{
+   int index = 0;
+   ObjRegistry<ScatteringPower>& powers = crystal.GetScatteringPowerRegistry();
+   const ScatteringPower* centre = ChooseObjectFromRegistry(powers, parent, p.centralPrompt, index);
+   if (centre == nullptr)
+      return nullptr;
+   const ScatteringPower* corner = ChooseObjectFromRegistry(powers, parent, p.cornerPrompt, index);
+   if (corner == nullptr)
+      return nullptr;
+   const std::optional<std::string> text =
+       GetDialogs().GetText(parent, "Bond length", "Enter bond length (Angstroems)", "1");
+   if (!text)
+      return nullptr;
+   const std::optional<float> length = ParsePositiveLength(*text);
+   if (!length)
+   {
+      Refuse(parent,
+             "The bond length must be a number above 0 (Angstroems), not \"" + *text + "\".");
+      return nullptr;
+   }
+   const std::string name = centre->GetName() + corner->GetName() + p.suffix;
+   std::unique_ptr<Molecule> molecule = p.build(crystal, name, *centre, *corner, *length);
+   molecule->RestraintReport(std::cout);
+   return molecule.release();
+}
+
 // Name of a file without its folders or drive, whichever separator came last.
 std::string FileNameOf(const std::string& path)
 {
@@ -113,27 +148,57 @@ std::string FileNameOf(const std::string& path)
 
 } // namespace
 
-void WXCrystal::BindCommands()
+const CommandTable<WXCrystal, Command>& WXCrystal::Commands()
 {
-   const std::pair<Command, void (WXCrystal::*)(wxCommandEvent&)> routes[] = {
-       {Command::SaveText, &WXCrystal::OnMenuSaveText},
-       {Command::SaveCIF, &WXCrystal::OnMenuSaveCIF},
-       {Command::AddAntiBumpDistance, &WXCrystal::OnMenuAddAntiBumpDist},
-       {Command::SetRelativeXYZLimits, &WXCrystal::OnMenuSetRelativeXYZLimits},
-       {Command::AddScatteringPowerAtom, &WXCrystal::OnMenuAddScattPowAtom},
-       {Command::AddScatteringPowerSphere, &WXCrystal::OnMenuAddScattPowSphere},
-       {Command::RemoveScatteringPower, &WXCrystal::OnMenuRemoveScattPow},
-       {Command::AddAtom, &WXCrystal::OnMenuAddScatterer},
-       {Command::AddMolecule, &WXCrystal::OnMenuAddScatterer},
-       {Command::ImportFenskeHallZMatrix, &WXCrystal::OnMenuImportFenskeHallZMatrix},
-       {Command::RemoveScatterer, &WXCrystal::OnMenuRemoveScatterer},
-       {Command::DuplicateScatterer, &WXCrystal::OnMenuDuplicateScatterer},
-       {Command::Display3D, &WXCrystal::OnMenu3DDisplay},
-   };
-   for (const auto& [command, handler] : routes)
-      Bind(wxEVT_MENU, handler, this, GetCommandId(command));
-   for (const Polyhedron& p : kPolyhedra)
-      Bind(wxEVT_MENU, &WXCrystal::OnMenuAddScatterer, this, GetCommandId(p.command));
+   using Table = CommandTable<WXCrystal, Command>;
+   static const Table table = []
+   {
+      const int file = kIdMenuFile, parameters = kIdMenuParameters,
+                scatterers = GetScatterersMenuId();
+      std::vector<Table::Entry> entries = {
+          {file, "Save as text", &WXCrystal::OnMenuSaveText, Command::SaveText},
+          {file, "Save as CIF", &WXCrystal::OnMenuSaveCIF, Command::SaveCIF},
+          {parameters, "Add Antibump distance", &WXCrystal::OnMenuAddAntiBumpDist,
+           Command::AddAntiBumpDistance},
+          {.menu = parameters, .label = "Fix all", .id = kIdFixAll},
+          {.menu = parameters, .label = "Unfix all", .id = kIdUnfixAll},
+          {.menu = parameters, .label = "Randomize Configuration", .id = kIdRandomize},
+          {parameters, "Set Relative Limits On All XYZ Parameters",
+           &WXCrystal::OnMenuSetRelativeXYZLimits, Command::SetRelativeXYZLimits},
+          {scatterers, "Add Atomic Scattering Power", &WXCrystal::OnMenuAddScattPowAtom,
+           Command::AddScatteringPowerAtom},
+          {scatterers, "Add Sphere Scattering Power", &WXCrystal::OnMenuAddScattPowSphere,
+           Command::AddScatteringPowerSphere},
+          {scatterers, "Remove Scattering Power", &WXCrystal::OnMenuRemoveScattPow,
+           Command::RemoveScatteringPower},
+          Table::Separator(scatterers),
+          {scatterers, "Add Atom",
+           [](WXCrystal& w, wxCommandEvent&)
+           { w.AddScatterer([&w](Crystal& crystal) { return NewAtom(&w, crystal); }); },
+           Command::AddAtom},
+          {scatterers, "Add Molecule",
+           [](WXCrystal& w, wxCommandEvent&)
+           { w.AddScatterer([](Crystal& crystal) { return new Molecule(crystal, "Molecule"); }); },
+           Command::AddMolecule},
+          {scatterers, "Import Molecule from Fenske-Hall Z-Matrix",
+           &WXCrystal::OnMenuImportFenskeHallZMatrix, Command::ImportFenskeHallZMatrix},
+          {scatterers, "Remove Scatterer", &WXCrystal::OnMenuRemoveScatterer,
+           Command::RemoveScatterer},
+          {scatterers, "Duplicate Scatterer", &WXCrystal::OnMenuDuplicateScatterer,
+           Command::DuplicateScatterer},
+          Table::Separator(scatterers)};
+      for (const Polyhedron& p : kPolyhedra)
+         entries.push_back({scatterers, p.label,
+                            [&p](WXCrystal& w, wxCommandEvent&) {
+                               w.AddScatterer([&w, &p](Crystal& crystal)
+                                              { return NewPolyhedron(&w, crystal, p); });
+                            },
+                            p.command});
+      entries.push_back(
+          {GetDisplayMenuId(), "3D Display", &WXCrystal::OnMenu3DDisplay, Command::Display3D});
+      return Table(std::move(entries));
+   }();
+   return table;
 }
 
 void WXCrystal::OnMenuSaveText(wxCommandEvent&)
@@ -200,51 +265,12 @@ void WXCrystal::OnMenuRemoveScattPow(wxCommandEvent&)
    Layout();
 }
 
-void WXCrystal::OnMenuAddScatterer(wxCommandEvent& event)
+void WXCrystal::AddScatterer(const std::function<Scatterer*(Crystal&)>& make)
 {
    ValidatePendingInput();
    if (mpCrystal == nullptr)
       return;
-   Scatterer* scatterer = nullptr;
-   int index = 0;
-   if (event.GetId() == GetCommandId(Command::AddAtom))
-   {
-      const ScatteringPower* power =
-          ChooseObjectFromRegistry(mpCrystal->GetScatteringPowerRegistry(), this,
-                                   "Choose an atom type (ScatteringPower):", index);
-      if (power == nullptr)
-         return;
-      scatterer = new Atom(0, 0, 0, "Change Me!", power);
-   }
-   else if (event.GetId() == GetCommandId(Command::AddMolecule))
-      scatterer = new Molecule(*mpCrystal, "Molecule");
-   else if (const Polyhedron* p = FindPolyhedron(event.GetId()))
-   {
-      ObjRegistry<ScatteringPower>& powers = mpCrystal->GetScatteringPowerRegistry();
-      const ScatteringPower* centre =
-          ChooseObjectFromRegistry(powers, this, p->centralPrompt, index);
-      if (centre == nullptr)
-         return;
-      const ScatteringPower* corner =
-          ChooseObjectFromRegistry(powers, this, p->cornerPrompt, index);
-      if (corner == nullptr)
-         return;
-      const std::optional<std::string> text =
-          GetDialogs().GetText(this, "Bond length", "Enter bond length (Angstroems)", "1");
-      if (!text)
-         return;
-      const std::optional<float> length = ParsePositiveLength(*text);
-      if (!length)
-      {
-         Refuse(this,
-                "The bond length must be a number above 0 (Angstroems), not \"" + *text + "\".");
-         return;
-      }
-      const std::string name = centre->GetName() + corner->GetName() + p->suffix;
-      std::unique_ptr<Molecule> molecule = p->build(*mpCrystal, name, *centre, *corner, *length);
-      molecule->RestraintReport(std::cout);
-      scatterer = molecule.release();
-   }
+   Scatterer* scatterer = make(*mpCrystal);
    if (scatterer == nullptr)
       return;
    mpCrystal->AddScatterer(scatterer);

@@ -17,6 +17,7 @@
 #include "gui/WXField.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
+#include "gui/objects/RadiationCommands.h"
 
 namespace Varnex
 {
@@ -24,20 +25,46 @@ namespace Varnex
 namespace
 {
 using Command = WXDiffractionSingleCrystal::Command;
-constexpr int kNbCommand = static_cast<int>(Command::CrystalButton) + 1;
-const std::array<WindowIdCounter, kNbCommand> kIds{};
 const WindowIdCounter kIdMenuRadiation;
-const char* const kTubes[] = {"Ag", "Mo", "Cu", "Fe", "Cr"};
-
-int IdOf(Command c)
-{
-   return kIds.at(static_cast<size_t>(c)).GetId();
-}
+const WindowIdCounter kIdCrystalButton;
 } // namespace
+
+const CommandTable<WXDiffractionSingleCrystal, Command>& WXDiffractionSingleCrystal::Commands()
+{
+   using Window = WXDiffractionSingleCrystal;
+   using Table = CommandTable<Window, Command>;
+   static const Table table = []
+   {
+      const int file = kIdMenuFile, radiation = kIdMenuRadiation.GetId();
+      std::vector<Table::Entry> entries = {
+          {file, "Save HKL Iobs Icalc (text)", [](Window& w, wxCommandEvent&) { w.Save(false); },
+           Command::SaveIobsIcalc},
+          {file, "Save HKL Fcalc (text)", [](Window& w, wxCommandEvent&) { w.Save(true); },
+           Command::SaveFcalc},
+          {file, "Simulation mode (generate HKL list)", Table::Call(&Window::Simulate),
+           Command::Simulate},
+          {file, "Import HKL Iobs", [](Window& w, wxCommandEvent&) { w.Import(false); },
+           Command::ImportIobs},
+          {file, "Import HKL Iobs Sigma", [](Window& w, wxCommandEvent&) { w.Import(true); },
+           Command::ImportIobsSigma},
+          // No reader of that format exists: the item is shown, greyed out.
+          {.menu = file,
+           .label = "Import Jana M91",
+           .name = Command::ImportJanaM91,
+           .enabled = false}};
+      AppendRadiationCommands<Window, Command>(entries, radiation,
+                                               [](Window& w, Command c) { w.SetRadiation(c); });
+      return Table(std::move(entries));
+   }();
+   return table;
+}
 
 int WXDiffractionSingleCrystal::GetId(Command command)
 {
-   return IdOf(command);
+   // The crystal chooser is a button of the window, not a menu command.
+   if (command == Command::CrystalButton)
+      return kIdCrystalButton.GetId();
+   return Commands().GetId(command);
 }
 
 int WXDiffractionSingleCrystal::GetRadiationMenuId()
@@ -52,38 +79,15 @@ WXDiffractionSingleCrystal::WXDiffractionSingleCrystal(wxWindow* parent,
    GetNameField()->SetForegroundColour(wxColour(255, 0, 0));
    WXCrystMenuBar& bar = GetMenuBar();
    bar.AddMenu("File", kIdMenuFile);
-   const std::pair<Command, const char*> fileItems[] = {
-       {Command::SaveIobsIcalc, "Save HKL Iobs Icalc (text)"},
-       {Command::SaveFcalc, "Save HKL Fcalc (text)"},
-       {Command::Simulate, "Simulation mode (generate HKL list)"},
-       {Command::ImportIobs, "Import HKL Iobs"},
-       {Command::ImportIobsSigma, "Import HKL Iobs Sigma"},
-       {Command::ImportJanaM91, "Import Jana M91"}};
-   for (const auto& [command, text] : fileItems)
-      bar.AddMenuItem(kIdMenuFile, IdOf(command), text);
-   // No reader of that format exists: the item is shown, greyed out.
-   bar.GetMenu(kIdMenuFile).Enable(IdOf(Command::ImportJanaM91), false);
    bar.AddMenu("Radiation", kIdMenuRadiation.GetId());
-   bar.AddMenuItem(kIdMenuRadiation.GetId(), IdOf(Command::Neutron), "Neutron");
-   bar.AddMenuItem(kIdMenuRadiation.GetId(), IdOf(Command::XRays), "X-Rays");
-   bar.AddMenuItem(kIdMenuRadiation.GetId(), IdOf(Command::Wavelength), "Monochromatic Wavelength");
-   for (int t = 0; t < 5; ++t)
-      for (int alpha1Only = 0; alpha1Only < 2; ++alpha1Only)
-         bar.AddMenuItem(
-             kIdMenuRadiation.GetId(),
-             IdOf(static_cast<Command>(static_cast<int>(Command::TubeFirst) + 2 * t + alpha1Only)),
-             std::string("X-Ray Tube ") + kTubes[t] + (alpha1Only ? " Ka1" : " Ka12"));
-   for (int i = 0; i < kNbCommand; ++i)
-      if (i != static_cast<int>(Command::ImportJanaM91))
-      {
-         Bind(wxEVT_MENU, &WXDiffractionSingleCrystal::OnCommand, this,
-              kIds[static_cast<size_t>(i)].GetId());
-      }
-   Bind(wxEVT_BUTTON, &WXDiffractionSingleCrystal::OnCommand, this, IdOf(Command::CrystalButton));
+   Commands().AddTo(bar);
+   Commands().Bind(*this);
+   Bind(
+       wxEVT_BUTTON, [this](wxCommandEvent&) { ChooseCrystal(); }, kIdCrystalButton.GetId());
 
    if (auto* radiation = dynamic_cast<WXCrystObjBasic*>(data->GetRadiation().WXCreate(this)))
       AddChild(radiation);
-   mpCrystalField = new WXFieldChoice(this, IdOf(Command::CrystalButton), "Crystal:", 300);
+   mpCrystalField = new WXFieldChoice(this, kIdCrystalButton.GetId(), "Crystal:", 300);
    AddChild(mpCrystalField);
    AddChild(
        new WXFieldPar<float>(this, "Max Sin(theta)/lambda:", -1, &data->MaxSinThetaOvLambda(), 50));
@@ -130,45 +134,14 @@ void WXDiffractionSingleCrystal::SyncFromModel()
 
 void WXDiffractionSingleCrystal::RefreshControls()
 {
+   std::string crystalName;
    {
       const GuiCacheLock lock(GuiCacheMutex());
-      if (!mCrystalName.empty())
-         mpCrystalField->SetValue(mCrystalName);
+      crystalName = mCrystalName;
    }
+   if (!crystalName.empty())
+      mpCrystalField->SetValue(crystalName);
    WXRefinableObj::RefreshControls();
-}
-
-void WXDiffractionSingleCrystal::OnCommand(wxCommandEvent& event)
-{
-   int index = 0;
-   while (index < kNbCommand && kIds[static_cast<size_t>(index)].GetId() != event.GetId())
-      ++index;
-   const auto command = static_cast<Command>(index);
-   switch (command)
-   {
-   case Command::SaveIobsIcalc:
-      Save(false);
-      break;
-   case Command::SaveFcalc:
-      Save(true);
-      break;
-   case Command::Simulate:
-      Simulate();
-      break;
-   case Command::ImportIobs:
-      Import(false);
-      break;
-   case Command::ImportIobsSigma:
-      Import(true);
-      break;
-   case Command::CrystalButton:
-      ChooseCrystal();
-      break;
-   case Command::ImportJanaM91:
-      break;
-   default:
-      SetRadiation(command);
-   }
 }
 
 void WXDiffractionSingleCrystal::Save(bool fcalc)
@@ -250,7 +223,7 @@ void WXDiffractionSingleCrystal::SetRadiation(Command command)
    else
    {
       const int tube = static_cast<int>(command) - static_cast<int>(Command::TubeFirst);
-      mpData->SetWavelength(std::string(kTubes[tube / 2]) + (tube % 2 ? "A1" : ""), 0.5f);
+      mpData->SetWavelength(TubeWavelengthName(tube), 0.5f);
    }
    SyncFromModel();
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "gui/CommandTable.h"
 #include "gui/WXRefinableObj.h"
 
 namespace Varnex
@@ -45,7 +46,7 @@ public:
    std::array<float, 4> GetFigures() const;
 
 private:
-   void OnCommand(wxCommandEvent& event);
+   static const CommandTable<WXDiffractionSingleCrystal, Command>& Commands();
    void Save(bool fcalc);
    void Simulate();
    void Import(bool withSigma);

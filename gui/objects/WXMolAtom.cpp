@@ -1,5 +1,7 @@
 #include "gui/objects/WXMolAtom.h"
 
+#include <utility>
+
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -66,11 +68,15 @@ MolAtom* WXMolAtom::GetAtom() const
 
 void WXMolAtom::SyncFromModel()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
+   // The atom goes on the main thread only, and a worker syncs under its molecule window's
+   // lock: the atom stays while this runs. The fields are synced out of the lock, since on the
+   // main thread they write their controls at once.
+   MolAtom* atom = GetAtom();
    // First, so that no field deleted with its parameter is used.
-   mCoordinates.Resolve(mpAtom != nullptr ? &mpAtom->GetMolecule() : nullptr);
+   mCoordinates.Resolve(atom != nullptr ? &atom->GetMolecule() : nullptr);
    mCoordinates.SyncAll();
    mpNameField->SyncFromModel();
+   const GuiCacheLock lock(GuiCacheMutex());
    if (mpAtom != nullptr && TypeName(*mpAtom) != mCacheType)
    {
       mCacheType = TypeName(*mpAtom);
@@ -80,15 +86,18 @@ void WXMolAtom::SyncFromModel()
 
 void WXMolAtom::RefreshControls()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
+   // The slots change on this thread only; each field copies its own cache.
    mCoordinates.RefreshAll();
    mpNameField->RefreshControls();
-   if (mNeedsRefresh)
+   std::string type;
    {
-      mNeedsRefresh = false;
-      mpTypeField->SetValue(mCacheType);
-      FitInOwner();
+      const GuiCacheLock lock(GuiCacheMutex());
+      if (!std::exchange(mNeedsRefresh, false))
+         return;
+      type = mCacheType;
    }
+   mpTypeField->SetValue(type);
+   FitInOwner();
 }
 
 void WXMolAtom::OnChangeScattPow(wxCommandEvent&)

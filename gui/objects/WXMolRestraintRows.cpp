@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include <wx/sizer.h>
 
@@ -71,30 +72,36 @@ MolRestraint* WXMolRestraintRow::GetRestraint() const
 
 void WXMolRestraintRow::SyncFromModel()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
-   if (mpRestraint == nullptr)
-      return;
-   mIdealCopy = GetIdeal();
-   mpValueField->SyncFromModel();
-   std::vector<std::string> names;
-   for (std::size_t i = 0; i < mAtomButtons.size(); ++i)
-      names.push_back(AtomAt(i).GetName());
-   if (names != mCacheNames)
    {
-      mCacheNames = std::move(names);
-      mNeedsRefresh = true;
+      const GuiCacheLock lock(GuiCacheMutex());
+      if (mpRestraint == nullptr)
+         return;
+      mIdealCopy = GetIdeal();
+      std::vector<std::string> names;
+      for (std::size_t i = 0; i < mAtomButtons.size(); ++i)
+         names.push_back(AtomAt(i).GetName());
+      if (names != mCacheNames)
+      {
+         mCacheNames = std::move(names);
+         mNeedsRefresh = true;
+      }
    }
+   // Out of the lock: on the main thread the field writes its control at once.
+   mpValueField->SyncFromModel();
 }
 
 void WXMolRestraintRow::RefreshControls()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
    mpValueField->RefreshControls();
-   if (!mNeedsRefresh)
-      return;
-   mNeedsRefresh = false;
-   for (std::size_t i = 0; i < mAtomButtons.size() && i < mCacheNames.size(); ++i)
-      mAtomButtons[i]->SetValue(mCacheNames[i]);
+   std::vector<std::string> names;
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      if (!std::exchange(mNeedsRefresh, false))
+         return;
+      names = mCacheNames;
+   }
+   for (std::size_t i = 0; i < mAtomButtons.size() && i < names.size(); ++i)
+      mAtomButtons[i]->SetValue(names[i]);
    FitInOwner();
 }
 

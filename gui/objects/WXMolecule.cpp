@@ -50,28 +50,7 @@ int Id(MoleculeWindowId id)
 
 int WXMolecule::GetCommandId(Command command)
 {
-   switch (command)
-   {
-   case Command::OptimizeConformation:
-      return Id(MoleculeWindowId::OptimizeConformation);
-   case Command::AddAtom:
-      return Id(MoleculeWindowId::AddAtom);
-   case Command::AddBond:
-      return Id(MoleculeWindowId::AddBond);
-   case Command::AddBondAngle:
-      return Id(MoleculeWindowId::AddBondAngle);
-   case Command::AddDihedralAngle:
-      return Id(MoleculeWindowId::AddDihedralAngle);
-   case Command::RemoveAtom:
-      return Id(MoleculeWindowId::RemoveAtom);
-   case Command::RemoveBond:
-      return Id(MoleculeWindowId::RemoveBond);
-   case Command::RemoveBondAngle:
-      return Id(MoleculeWindowId::RemoveBondAngle);
-   case Command::RemoveDihedralAngle:
-      return Id(MoleculeWindowId::RemoveDihedralAngle);
-   }
-   return wxID_ANY;
+   return Commands().GetId(command);
 }
 
 int WXMolecule::GetFileMenuId()
@@ -99,37 +78,9 @@ void WXMolecule::AddMenus()
    WXCrystMenuBar& bar = GetMenuBar();
    bar.AddMenu("File", GetFileMenuId());
    AddParametersMenu();
-   const int formula = GetFormulaMenuId();
-   bar.AddMenu("Formula", formula);
-   const std::pair<Command, const char*> items[] = {
-       {Command::OptimizeConformation, "Optimize Starting Conformation"},
-       {Command::AddAtom, "Add an Atom"},
-       {Command::AddBond, "Add Bond Restraint"},
-       {Command::AddBondAngle, "Add Bond Angle Restraint"},
-       {Command::AddDihedralAngle, "Add Dihedral Angle Restraint"},
-       {Command::RemoveAtom, "Remove an Atom"},
-       {Command::RemoveBond, "Remove a Bond Restraint"},
-       {Command::RemoveBondAngle, "Remove a Bond Angle Restraint"},
-       {Command::RemoveDihedralAngle, "Remove a Dihedral Angle Restraint"}};
-   for (const auto& [command, text] : items)
-   {
-      if (command == Command::RemoveAtom)
-         bar.GetMenu(formula).AppendSeparator();
-      bar.AddMenuItem(formula, GetCommandId(command), text);
-   }
-   Bind(wxEVT_MENU, &WXMolecule::OnMenuOptimizeConformation, this,
-        GetCommandId(Command::OptimizeConformation));
-   Bind(wxEVT_MENU, &WXMolecule::OnMenuAddAtom, this, GetCommandId(Command::AddAtom));
-   Bind(wxEVT_MENU, &WXMolecule::OnMenuAddBond, this, GetCommandId(Command::AddBond));
-   Bind(wxEVT_MENU, &WXMolecule::OnMenuAddBondAngle, this, GetCommandId(Command::AddBondAngle));
-   Bind(wxEVT_MENU, &WXMolecule::OnMenuAddDihedralAngle, this,
-        GetCommandId(Command::AddDihedralAngle));
-   Bind(wxEVT_MENU, &WXMolecule::OnMenuRemoveAtom, this, GetCommandId(Command::RemoveAtom));
-   Bind(wxEVT_MENU, &WXMolecule::OnMenuRemoveBond, this, GetCommandId(Command::RemoveBond));
-   Bind(wxEVT_MENU, &WXMolecule::OnMenuRemoveBondAngle, this,
-        GetCommandId(Command::RemoveBondAngle));
-   Bind(wxEVT_MENU, &WXMolecule::OnMenuRemoveDihedralAngle, this,
-        GetCommandId(Command::RemoveDihedralAngle));
+   bar.AddMenu("Formula", GetFormulaMenuId());
+   Commands().AddTo(bar);
+   Commands().Bind(*this);
 }
 
 void WXMolecule::Detach()
@@ -190,11 +141,9 @@ bool WXMolecule::SyncColumn(std::vector<Row*>& rows, wxBoxSizer* column,
 void WXMolecule::SyncRows()
 {
    // The rows find their fields again first: a removed atom's fields went with its parameters.
-   {
-      const GuiCacheLock lock(GuiCacheMutex());
-      for (WXMolAtom* row : mAtomRows)
-         row->SyncFromModel();
-   }
+   // Main thread, which alone changes the rows: no lock, each row takes it for its own cache.
+   for (WXMolAtom* row : mAtomRows)
+      row->SyncFromModel();
    bool changed = SyncColumn(mAtomRows, mpAtomColumn, mpMolecule->GetAtomList());
    changed |= SyncColumn(mBondRows, mpBondColumn, mpMolecule->GetBondList());
    changed |= SyncColumn(mBondAngleRows, mpBondAngleColumn, mpMolecule->GetBondAngleList());

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "gui/CommandTable.h"
 #include "gui/objects/WXScatterer.h"
 
 class wxBoxSizer;
@@ -63,6 +64,7 @@ private:
    template <class Row, class Part>
    bool SyncColumn(std::vector<Row*>& rows, wxBoxSizer* column, const std::vector<Part*>& parts);
 
+   static const CommandTable<WXMolecule, Command>& Commands();
    void OnMenuOptimizeConformation(wxCommandEvent& event);
    void OnMenuAddAtom(wxCommandEvent& event);
    void OnMenuAddBond(wxCommandEvent& event);

@@ -47,6 +47,30 @@ T* ChooseToRemove(const std::vector<T*>& list, wxWindow* parent, const char* pro
 }
 } // namespace
 
+const CommandTable<WXMolecule, WXMolecule::Command>& WXMolecule::Commands()
+{
+   using Table = CommandTable<WXMolecule, Command>;
+   const int formula = GetFormulaMenuId();
+   static const Table table({
+       {formula, "Optimize Starting Conformation", &WXMolecule::OnMenuOptimizeConformation,
+        Command::OptimizeConformation},
+       {formula, "Add an Atom", &WXMolecule::OnMenuAddAtom, Command::AddAtom},
+       {formula, "Add Bond Restraint", &WXMolecule::OnMenuAddBond, Command::AddBond},
+       {formula, "Add Bond Angle Restraint", &WXMolecule::OnMenuAddBondAngle,
+        Command::AddBondAngle},
+       {formula, "Add Dihedral Angle Restraint", &WXMolecule::OnMenuAddDihedralAngle,
+        Command::AddDihedralAngle},
+       Table::Separator(formula),
+       {formula, "Remove an Atom", &WXMolecule::OnMenuRemoveAtom, Command::RemoveAtom},
+       {formula, "Remove a Bond Restraint", &WXMolecule::OnMenuRemoveBond, Command::RemoveBond},
+       {formula, "Remove a Bond Angle Restraint", &WXMolecule::OnMenuRemoveBondAngle,
+        Command::RemoveBondAngle},
+       {formula, "Remove a Dihedral Angle Restraint", &WXMolecule::OnMenuRemoveDihedralAngle,
+        Command::RemoveDihedralAngle},
+   });
+   return table;
+}
+
 void WXMolecule::OnMenuOptimizeConformation(wxCommandEvent&)
 {
    ValidatePendingInput();

@@ -22,6 +22,7 @@
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
 #include "gui/objects/ParField.h"
+#include "gui/objects/RadiationCommands.h"
 #include "gui/objects/WXPowderPatternGraph.h"
 
 namespace Varnex
@@ -29,8 +30,6 @@ namespace Varnex
 
 namespace
 {
-constexpr int kNbCommand = static_cast<int>(WXPowderPattern::Command::ExcludedRegion) + 1;
-const std::array<WindowIdCounter, kNbCommand> kIds{};
 const WindowIdCounter kIdMenuComponents;
 const WindowIdCounter kIdMenuRadiation;
 const WindowIdCounter kIdMenuPattern;
@@ -44,27 +43,35 @@ struct ImportItem
    Command command;
    const char* text;
    const char* wildcard;
-   void (PowderPattern::*import)(const std::string&);
+   void (*read)(PowderPattern&, const std::string&);
 };
+template <void (PowderPattern::*import)(const std::string&)>
+void Read(PowderPattern& pattern, const std::string& file)
+{
+   (pattern.*import)(file);
+}
 const ImportItem kImports[] = {
     {Command::ImportFullprof, "Import Fullprof Pattern", "*.*",
-     &PowderPattern::ImportPowderPatternFullprof},
+     Read<&PowderPattern::ImportPowderPatternFullprof>},
     {Command::ImportPSI, "Import PSI(DMC) Pattern", "*.*",
-     &PowderPattern::ImportPowderPatternPSI_DMC},
+     Read<&PowderPattern::ImportPowderPatternPSI_DMC>},
     {Command::ImportILL, "Import ILL(D1A-D1B) Pattern (D1A5)", "*.*",
-     &PowderPattern::ImportPowderPatternILL_D1AD2B},
-    {Command::ImportXdd, "Import Xdd Pattern", "*.xdd", &PowderPattern::ImportPowderPatternXdd},
+     Read<&PowderPattern::ImportPowderPatternILL_D1AD2B>},
+    {Command::ImportXdd, "Import Xdd Pattern", "*.xdd",
+     Read<&PowderPattern::ImportPowderPatternXdd>},
     {Command::ImportCPI, "Import Sietronics CPI Pattern", "*.cpi",
-     &PowderPattern::ImportPowderPatternSietronicsCPI},
+     Read<&PowderPattern::ImportPowderPatternSietronicsCPI>},
     {Command::ImportFullprof4, "Import FullProf format #4", "*.*",
-     &PowderPattern::ImportPowderPatternFullprof4},
+     Read<&PowderPattern::ImportPowderPatternFullprof4>},
     {Command::ImportLLBG42, "Import Multi-Detector Format (LLB G42)", "*.*",
-     &PowderPattern::ImportPowderPatternMultiDetectorLLBG42},
-    {Command::Import2ThetaObsSigma, "Import 2Theta-Obs-Sigma Pattern", "*.*", nullptr},
-    {Command::Import2ThetaObs, "Import 2Theta-Obs Pattern", "*.*", nullptr},
+     Read<&PowderPattern::ImportPowderPatternMultiDetectorLLBG42>},
+    {Command::Import2ThetaObsSigma, "Import 2Theta-Obs-Sigma Pattern", "*.*",
+     [](PowderPattern& pattern, const std::string& file)
+     { pattern.ImportPowderPattern2ThetaObsSigma(file, 0); }},
+    {Command::Import2ThetaObs, "Import 2Theta-Obs Pattern", "*.*",
+     [](PowderPattern& pattern, const std::string& file)
+     { pattern.ImportPowderPattern2ThetaObs(file, 0); }},
 };
-
-const char* const kTubes[] = {"Ag", "Mo", "Cu", "Fe", "Cr"};
 
 std::vector<float> ToVector(const CrystVector<float>& v)
 {
@@ -82,9 +89,51 @@ std::optional<float> AskNumber(wxWindow* parent, const std::string& prompt,
 }
 } // namespace
 
+const CommandTable<WXPowderPattern, Command>& WXPowderPattern::Commands()
+{
+   using Table = CommandTable<WXPowderPattern, Command>;
+   static const Table table = []
+   {
+      const int data = kIdMenuFile, components = kIdMenuComponents.GetId(),
+                radiation = kIdMenuRadiation.GetId(), pattern = kIdMenuPattern.GetId();
+      std::vector<Table::Entry> entries = {
+          {data, "Save spectrum (text)", Table::Call(&WXPowderPattern::SaveText),
+           Command::SaveText},
+          {data, "Simulation mode (no obs. spectrum)", Table::Call(&WXPowderPattern::Simulate),
+           Command::Simulate}};
+      for (const ImportItem& item : kImports)
+         entries.push_back({data, item.text,
+                            [&item](WXPowderPattern& w, wxCommandEvent&)
+                            { w.Import(item.wildcard, item.read); },
+                            item.command});
+      entries.push_back({.menu = kIdMenuParameters, .label = "Fix all", .id = kIdFixAll});
+      entries.push_back({components, "Add Interpolated Background",
+                         [](WXPowderPattern& w, wxCommandEvent&) { w.AddComponent(false); },
+                         Command::AddBackground});
+      entries.push_back({components, "Add Crystalline Phase",
+                         [](WXPowderPattern& w, wxCommandEvent&) { w.AddComponent(true); },
+                         Command::AddPhase});
+      AppendRadiationCommands<WXPowderPattern, Command>(
+          entries, radiation, [](WXPowderPattern& w, Command c) { w.SetRadiation(c); });
+      entries.push_back(
+          {pattern, "Show Graph", Table::Call(&WXPowderPattern::ShowGraph), Command::ShowGraph});
+      entries.push_back({pattern, "Fit Scale for R",
+                         [](WXPowderPattern& w, wxCommandEvent&) { w.FitScale(false); },
+                         Command::FitScaleR});
+      entries.push_back({pattern, "Fit Scale for Rw",
+                         [](WXPowderPattern& w, wxCommandEvent&) { w.FitScale(true); },
+                         Command::FitScaleRw});
+      entries.push_back({pattern, "Add 2Theta excluded region",
+                         Table::Call(&WXPowderPattern::AddExcludedRegion),
+                         Command::ExcludedRegion});
+      return Table(std::move(entries));
+   }();
+   return table;
+}
+
 int WXPowderPattern::GetId(Command command)
 {
-   return kIds.at(static_cast<size_t>(command)).GetId();
+   return Commands().GetId(command);
 }
 
 std::array<int, 5> WXPowderPattern::GetMenuIds()
@@ -99,35 +148,12 @@ WXPowderPattern::WXPowderPattern(wxWindow* parent, PowderPattern* pattern)
    GetNameField()->SetForegroundColour(wxColour(255, 0, 0));
    WXCrystMenuBar& bar = GetMenuBar();
    bar.AddMenu("Data", kIdMenuFile);
-   bar.AddMenuItem(kIdMenuFile, GetId(Command::SaveText), "Save spectrum (text)");
-   bar.AddMenuItem(kIdMenuFile, GetId(Command::Simulate), "Simulation mode (no obs. spectrum)");
-   for (const ImportItem& item : kImports)
-      bar.AddMenuItem(kIdMenuFile, GetId(item.command), item.text);
    bar.AddMenu("Parameters", kIdMenuParameters);
-   bar.AddMenuItem(kIdMenuParameters, kIdFixAll, "Fix all");
    bar.AddMenu("Components", kIdMenuComponents.GetId());
-   bar.AddMenuItem(kIdMenuComponents.GetId(), GetId(Command::AddBackground),
-                   "Add Interpolated Background");
-   bar.AddMenuItem(kIdMenuComponents.GetId(), GetId(Command::AddPhase), "Add Crystalline Phase");
    bar.AddMenu("Radiation", kIdMenuRadiation.GetId());
-   bar.AddMenuItem(kIdMenuRadiation.GetId(), GetId(Command::Neutron), "Neutron");
-   bar.AddMenuItem(kIdMenuRadiation.GetId(), GetId(Command::XRays), "X-Rays");
-   bar.AddMenuItem(kIdMenuRadiation.GetId(), GetId(Command::Wavelength),
-                   "Monochromatic Wavelength");
-   for (int t = 0; t < 5; ++t)
-      for (int alpha1Only = 0; alpha1Only < 2; ++alpha1Only)
-         bar.AddMenuItem(
-             kIdMenuRadiation.GetId(),
-             GetId(static_cast<Command>(static_cast<int>(Command::TubeFirst) + 2 * t + alpha1Only)),
-             std::string("X-Ray Tube ") + kTubes[t] + (alpha1Only ? " Ka1" : " Ka12"));
    bar.AddMenu("Pattern", kIdMenuPattern.GetId());
-   bar.AddMenuItem(kIdMenuPattern.GetId(), GetId(Command::ShowGraph), "Show Graph");
-   bar.AddMenuItem(kIdMenuPattern.GetId(), GetId(Command::FitScaleR), "Fit Scale for R");
-   bar.AddMenuItem(kIdMenuPattern.GetId(), GetId(Command::FitScaleRw), "Fit Scale for Rw");
-   bar.AddMenuItem(kIdMenuPattern.GetId(), GetId(Command::ExcludedRegion),
-                   "Add 2Theta excluded region");
-   for (int i = 0; i < kNbCommand; ++i)
-      Bind(wxEVT_MENU, &WXPowderPattern::OnCommand, this, kIds[static_cast<size_t>(i)].GetId());
+   Commands().AddTo(bar);
+   Commands().Bind(*this);
 
    if (auto* radiation = dynamic_cast<WXCrystObjBasic*>(pattern->GetRadiation().WXCreate(this)))
       AddChild(radiation);
@@ -241,75 +267,24 @@ void WXPowderPattern::RefreshControls()
    WXRefinableObj::RefreshControls();
 }
 
-void WXPowderPattern::OnCommand(wxCommandEvent& event)
+void WXPowderPattern::FitScale(bool weighted)
 {
-   const int id = event.GetId();
-   int index = 0;
-   while (index < kNbCommand && kIds[static_cast<size_t>(index)].GetId() != id)
-      ++index;
-   const auto command = static_cast<Command>(index);
-   switch (command)
-   {
-   case Command::AddBackground:
-      AddComponent(false);
-      break;
-   case Command::AddPhase:
-      AddComponent(true);
-      break;
-   case Command::ShowGraph:
-      ShowGraph();
-      break;
-   case Command::SaveText:
-      SaveText();
-      break;
-   case Command::Simulate:
-      Simulate();
-      break;
-   case Command::FitScaleR:
-   case Command::FitScaleRw:
-      if (GetGraph() == nullptr)
-         return;
-      ValidatePendingInput();
-      if (command == Command::FitScaleR)
-         mpPattern->FitScaleFactorForR();
-      else
-         mpPattern->FitScaleFactorForRw();
-      SyncFromModel();
-      break;
-   case Command::ExcludedRegion:
-      AddExcludedRegion();
-      break;
-   case Command::Neutron:
-   case Command::XRays:
-   case Command::Wavelength:
-      SetRadiation(command);
-      break;
-   default:
-      if (command >= Command::TubeFirst && command < Command::ExcludedRegion)
-         SetRadiation(command);
-      else
-         Import(command);
-   }
+   if (GetGraph() == nullptr)
+      return;
+   ValidatePendingInput();
+   if (weighted)
+      mpPattern->FitScaleFactorForRw();
+   else
+      mpPattern->FitScaleFactorForR();
+   SyncFromModel();
 }
 
-void WXPowderPattern::Import(Command command)
+void WXPowderPattern::Import(const char* wildcard, void (*read)(PowderPattern&, const std::string&))
 {
-   for (const ImportItem& item : kImports)
-   {
-      if (item.command != command)
-         continue;
-      const std::optional<std::string> file =
-          GetDialogs().GetOpenFile(this, "Choose a file", item.wildcard);
-      if (!file)
-         return;
-      if (command == Command::Import2ThetaObsSigma)
-         mpPattern->ImportPowderPattern2ThetaObsSigma(*file, 0);
-      else if (command == Command::Import2ThetaObs)
-         mpPattern->ImportPowderPattern2ThetaObs(*file, 0);
-      else
-         (mpPattern->*item.import)(*file);
-      return;
-   }
+   const std::optional<std::string> file =
+       GetDialogs().GetOpenFile(this, "Choose a file", wildcard);
+   if (file)
+      read(*mpPattern, *file);
 }
 
 void WXPowderPattern::SaveText()
@@ -437,7 +412,7 @@ void WXPowderPattern::SetRadiation(Command command)
    else
    {
       const int tube = static_cast<int>(command) - static_cast<int>(Command::TubeFirst);
-      mpPattern->SetWavelength(std::string(kTubes[tube / 2]) + (tube % 2 ? "A1" : ""), 0.5f);
+      mpPattern->SetWavelength(TubeWavelengthName(tube), 0.5f);
    }
    SyncFromModel();
 }

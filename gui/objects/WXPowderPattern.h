@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "gui/CommandTable.h"
 #include "gui/WXRefinableObj.h"
 
 namespace Varnex
@@ -62,14 +63,16 @@ public:
    static std::array<int, 5> GetMenuIds();
 
 private:
-   void OnCommand(wxCommandEvent& event);
-   void Import(Command command);
+   static const CommandTable<WXPowderPattern, Command>& Commands();
+   void Import(const char* wildcard, void (*read)(PowderPattern&, const std::string&));
    void Simulate();
    void SaveText();
    void AddComponent(bool crystalline);
    void ShowGraph();
    void AddExcludedRegion();
    void SetRadiation(Command command);
+   // Main thread, with the graph open: the scale that minimises R, or Rw.
+   void FitScale(bool weighted);
    void PrepareIfUsable();
 
    PowderPattern* mpPattern;

@@ -8,14 +8,17 @@
 namespace Varnex
 {
 
-namespace
+const CommandTable<WXPowderPatternBackground, WXPowderPatternBackground::Command>&
+WXPowderPatternBackground::Commands()
 {
-const WindowIdCounter kIdImport;
+   static const CommandTable<WXPowderPatternBackground, Command> table(
+       {{kIdMenuFile, "Import", &WXPowderPatternBackground::OnImport, Command::Import}});
+   return table;
 }
 
 int WXPowderPatternBackground::GetImportId()
 {
-   return kIdImport.GetId();
+   return Commands().GetId(Command::Import);
 }
 
 WXPowderPatternBackground::WXPowderPatternBackground(wxWindow* parent,
@@ -24,8 +27,8 @@ WXPowderPatternBackground::WXPowderPatternBackground(wxWindow* parent,
 {
    GetNameField()->SetForegroundColour(wxColour(0, 255, 0));
    GetMenuBar().AddMenu("Object", kIdMenuFile);
-   GetMenuBar().AddMenuItem(kIdMenuFile, kIdImport.GetId(), "Import");
-   Bind(wxEVT_MENU, &WXPowderPatternBackground::OnImport, this, kIdImport.GetId());
+   Commands().AddTo(GetMenuBar());
+   Commands().Bind(*this);
    Layout();
 }
 

@@ -1,6 +1,7 @@
 #ifndef VARNEX_GUI_OBJECTS_WXPOWDERPATTERNBACKGROUND_H
 #define VARNEX_GUI_OBJECTS_WXPOWDERPATTERNBACKGROUND_H
 
+#include "gui/CommandTable.h"
 #include "gui/WXRefinableObj.h"
 
 namespace Varnex
@@ -16,6 +17,11 @@ public:
    static int GetImportId();
 
 private:
+   enum class Command
+   {
+      Import
+   };
+   static const CommandTable<WXPowderPatternBackground, Command>& Commands();
    void OnImport(wxCommandEvent& event);
 
    PowderPatternBackground* mpBackground;

@@ -22,8 +22,16 @@ namespace Varnex
 namespace
 {
 const WindowIdCounter kIdCrystal;
-const WindowIdCounter kIdSaveFhkl;
 } // namespace
+
+const CommandTable<WXPowderPatternDiffraction, WXPowderPatternDiffraction::Command>&
+WXPowderPatternDiffraction::Commands()
+{
+   static const CommandTable<WXPowderPatternDiffraction, Command> table(
+       {{kIdMenuFile, "Save HKL Fcalc", &WXPowderPatternDiffraction::OnSaveFhkl,
+         Command::SaveFhkl}});
+   return table;
+}
 
 int WXPowderPatternDiffraction::GetCrystalButtonId()
 {
@@ -32,7 +40,7 @@ int WXPowderPatternDiffraction::GetCrystalButtonId()
 
 int WXPowderPatternDiffraction::GetSaveFhklId()
 {
-   return kIdSaveFhkl.GetId();
+   return Commands().GetId(Command::SaveFhkl);
 }
 
 WXPowderPatternDiffraction::WXPowderPatternDiffraction(wxWindow* parent,
@@ -41,7 +49,7 @@ WXPowderPatternDiffraction::WXPowderPatternDiffraction(wxWindow* parent,
 {
    GetNameField()->SetForegroundColour(wxColour(0, 255, 0));
    GetMenuBar().AddMenu("Object", kIdMenuFile);
-   GetMenuBar().AddMenuItem(kIdMenuFile, kIdSaveFhkl.GetId(), "Save HKL Fcalc");
+   Commands().AddTo(GetMenuBar());
    mpCrystalField = new WXFieldChoice(this, kIdCrystal.GetId(), "Crystal:", 300);
    AddChild(mpCrystalField);
 
@@ -59,7 +67,7 @@ WXPowderPatternDiffraction::WXPowderPatternDiffraction(wxWindow* parent,
    AddChild(new WXTextureMarchDollase(this, &phase->GetTextureMarchDollase()));
 
    Bind(wxEVT_BUTTON, &WXPowderPatternDiffraction::OnChooseCrystal, this, kIdCrystal.GetId());
-   Bind(wxEVT_MENU, &WXPowderPatternDiffraction::OnSaveFhkl, this, kIdSaveFhkl.GetId());
+   Commands().Bind(*this);
    SyncFromModel();
    Layout();
 }
@@ -77,11 +85,13 @@ void WXPowderPatternDiffraction::SyncFromModel()
 
 void WXPowderPatternDiffraction::RefreshControls()
 {
+   std::string crystalName;
    {
       const GuiCacheLock lock(GuiCacheMutex());
-      if (!mCrystalName.empty())
-         mpCrystalField->SetValue(mCrystalName);
+      crystalName = mCrystalName;
    }
+   if (!crystalName.empty())
+      mpCrystalField->SetValue(crystalName);
    WXRefinableObj::RefreshControls();
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "gui/CommandTable.h"
 #include "gui/WXRefinableObj.h"
 
 namespace Varnex
@@ -25,6 +26,11 @@ public:
    WXFieldChoice* GetCrystalField() const { return mpCrystalField; }
 
 private:
+   enum class Command
+   {
+      SaveFhkl
+   };
+   static const CommandTable<WXPowderPatternDiffraction, Command>& Commands();
    void OnChooseCrystal(wxCommandEvent& event);
    void OnSaveFhkl(wxCommandEvent& event);
 

@@ -1,7 +1,6 @@
 #include "gui/objects/WXPowderPatternGraph.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include <wx/dcbuffer.h>
 #include <wx/dcclient.h>
@@ -13,6 +12,7 @@
 
 #include "core/Angles.h"
 #include "diffraction/PowderPattern.h"
+#include "gui/NumberText.h"
 #include "gui/WindowIds.h"
 #include "gui/objects/WXPowderPattern.h"
 
@@ -21,14 +21,11 @@ namespace Varnex
 
 namespace
 {
-const WindowIdCounter kIdUpdate;
 const WindowIdCounter kIdRedraw;
 
 std::string FormatTick(float v)
 {
-   char text[32];
-   std::snprintf(text, sizeof text, "%g", static_cast<double>(v));
-   return text;
+   return FormatNumber("%g", static_cast<double>(v));
 }
 
 void DrawErrorBars(wxDC& dc, const PowderGraphView& view, int width, int height)
@@ -113,9 +110,17 @@ void DrawCurve(wxDC& dc, const PowderGraphView& view, const std::vector<float>& 
 }
 } // namespace
 
+const CommandTable<WXPowderPatternGraph, WXPowderPatternGraph::Command>&
+WXPowderPatternGraph::Commands()
+{
+   static const CommandTable<WXPowderPatternGraph, Command> table(
+       {{0, "&Update", &WXPowderPatternGraph::OnUpdateMenu, Command::Update}});
+   return table;
+}
+
 int WXPowderPatternGraph::GetUpdateMenuId()
 {
-   return kIdUpdate.GetId();
+   return Commands().GetId(Command::Update);
 }
 
 WXPowderPatternGraph::WXPowderPatternGraph(wxFrame* frame, WXPowderPattern* owner)
@@ -123,14 +128,14 @@ WXPowderPatternGraph::WXPowderPatternGraph(wxFrame* frame, WXPowderPattern* owne
       mpOwner(owner), mpFrame(frame), mpPopupMenu(new wxMenu("Crystal"))
 {
    SetBackgroundStyle(wxBG_STYLE_PAINT);
-   mpPopupMenu->Append(kIdUpdate.GetId(), "&Update");
+   Commands().AddTo(*mpPopupMenu);
    Bind(wxEVT_PAINT, &WXPowderPatternGraph::OnPaint, this);
    for (const auto& type :
         {wxEVT_LEFT_DOWN, wxEVT_LEFT_UP, wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN, wxEVT_MIDDLE_UP,
          wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN, wxEVT_RIGHT_UP, wxEVT_RIGHT_DCLICK, wxEVT_MOTION,
          wxEVT_ENTER_WINDOW, wxEVT_LEAVE_WINDOW})
       Bind(type, &WXPowderPatternGraph::OnMouse, this);
-   Bind(wxEVT_MENU, &WXPowderPatternGraph::OnUpdateMenu, this, kIdUpdate.GetId());
+   Commands().Bind(*this);
    Bind(wxEVT_UPDATE_UI, &WXPowderPatternGraph::OnRedraw, this, kIdRedraw.GetId());
    if (mpOwner != nullptr)
       mpOwner->SyncFromModel();
@@ -215,27 +220,26 @@ void WXPowderPatternGraph::Draw(wxDC& dc, const PowderGraphView& view, const wxS
 void WXPowderPatternGraph::OnPaint(wxPaintEvent&)
 {
    wxAutoBufferedPaintDC dc(this);
-   // Drawn from a copy, so that the worker never waits for a paint.
-   Draw(dc, GetView(), GetClientSize());
+   // A paint never waits: while the worker hands data over, the last copy is drawn again, and
+   // the worker's redraw request brings the new data right after.
+   if (std::unique_lock<std::mutex> lock(mMutex, std::try_to_lock); lock.owns_lock())
+      mPainted = mView;
+   Draw(dc, mPainted, GetClientSize());
 }
 
-void WXPowderPatternGraph::ShowStatus(float ttheta, float intensity)
+void WXPowderPatternGraph::ShowStatus(const PointerStatus& status)
 {
    wxStatusBar* bar = mpFrame != nullptr ? mpFrame->GetStatusBar() : nullptr;
    if (bar == nullptr)
       return;
-   long pixel = 0;
-   if (mpOwner != nullptr && !mBeingRefined)
-      pixel = mpOwner->GetPowderPattern().Get2ThetaCorrPixel(ttheta * kDegToRadF);
-   else
-   {
-      // During a run the model belongs to the worker: the point of the shown grid instead.
-      const std::vector<float>& tt = mView.GetTTheta();
-      pixel = static_cast<long>(std::lower_bound(tt.begin(), tt.end(), ttheta) - tt.begin());
-   }
-   char text[128];
-   std::snprintf(text, sizeof text, "2Theta=%6.2f    ,I=%12.2f.   pixel=#%ld",
-                 static_cast<double>(ttheta), static_cast<double>(intensity), pixel);
+   long pixel = status.gridPoint;
+   if (mpOwner != nullptr && !status.beingRefined)
+      pixel = mpOwner->GetPowderPattern().Get2ThetaCorrPixel(status.ttheta * kDegToRadF);
+   const std::string text =
+       "2Theta=" + FormatNumber("%6.2f", static_cast<double>(status.ttheta)) +
+       "    ,I=" + FormatNumber("%12.2f", static_cast<double>(status.intensity)) +
+       ".   pixel=#" + FormatFieldValue(pixel);
+   // The status bar may repaint this window at once (GTK), and the paint takes the lock.
    bar->SetStatusText(text, 0);
 }
 
@@ -244,21 +248,25 @@ void WXPowderPatternGraph::OnMouse(wxMouseEvent& event)
    const wxPoint p = event.GetPosition();
    const wxSize size = GetClientSize();
    bool redraw = false;
+   PointerStatus status;
    {
       const std::lock_guard<std::mutex> lock(mMutex);
       if (p.x < 0 || p.y < 0 || p.x > size.GetWidth() || p.y > size.GetHeight() ||
           !mView.HasRange())
          return;
       const auto [ttheta, intensity] = mView.DataAt(p.x, p.y, size.GetWidth(), size.GetHeight());
-      ShowStatus(ttheta, intensity);
+      // During a run the model belongs to the worker: the point of the shown grid instead.
+      const std::vector<float>& tt = mView.GetTTheta();
+      status = {ttheta, intensity,
+                static_cast<long>(std::lower_bound(tt.begin(), tt.end(), ttheta) - tt.begin()),
+                mBeingRefined};
       if (event.Dragging() && event.LeftIsDown() && !mDragging)
       {
          mDragging = true;
          mDragTTheta = ttheta;
          mDragIntensity = intensity;
-         return;
       }
-      if (event.LeftUp() && mDragging)
+      else if (event.LeftUp() && mDragging)
       {
          mDragging = false;
          redraw = mView.Zoom(mDragTTheta, mDragIntensity, ttheta, intensity);
@@ -274,6 +282,7 @@ void WXPowderPatternGraph::OnMouse(wxMouseEvent& event)
          }
       }
    }
+   ShowStatus(status);
    if (redraw)
       PostRedraw();
    else if (event.RightDown())

@@ -7,6 +7,7 @@
 
 #include <wx/window.h>
 
+#include "gui/CommandTable.h"
 #include "gui/objects/PowderGraphView.h"
 
 class wxDC;
@@ -22,7 +23,8 @@ class WXPowderPattern;
 // calculated ones in red, black axes with ticks, against 2theta in degrees. A left drag zooms,
 // a left double-click shows everything again, the frame's status bar tells what is under the
 // pointer, a right click offers "&Update". It draws only its own copy of the data, which
-// SetGraphData replaces from any thread under a lock; the worker never waits for a paint.
+// SetGraphData replaces from any thread under a lock; a paint that finds the lock taken draws
+// the copy it drew last, so neither thread waits for the other's drawing.
 class WXPowderPatternGraph : public wxWindow
 {
 public:
@@ -49,19 +51,35 @@ public:
    wxMenu* GetPopupMenu() const { return mpPopupMenu; }
 
 private:
+   enum class Command
+   {
+      Update
+   };
+   static const CommandTable<WXPowderPatternGraph, Command>& Commands();
    void OnPaint(wxPaintEvent& event);
    void OnMouse(wxMouseEvent& event);
    void OnUpdateMenu(wxCommandEvent& event);
    void OnRedraw(wxUpdateUIEvent& event);
    void PostRedraw();
-   void ShowStatus(float ttheta, float intensity);
+   // What the status bar tells of the point under the pointer, copied under the lock.
+   struct PointerStatus
+   {
+      float ttheta = 0, intensity = 0;
+      long gridPoint = 0;
+      bool beingRefined = false;
+   };
+   void ShowStatus(const PointerStatus& status);
 
    WXPowderPattern* mpOwner;
    wxFrame* mpFrame;
    wxMenu* mpPopupMenu;
-   mutable std::mutex mMutex; // guards mView and mBeingRefined
+   // Guards mView and mBeingRefined, and is held only to copy or change them: never across a
+   // toolkit call, which may paint this window at once.
+   mutable std::mutex mMutex;
    PowderGraphView mView;
    bool mBeingRefined = false;
+   // What the last paint drew; main thread only.
+   PowderGraphView mPainted;
    std::atomic<bool> mRedrawPosted{false};
    bool mDragging = false;
    float mDragTTheta = 0, mDragIntensity = 0;

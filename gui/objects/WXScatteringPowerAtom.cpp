@@ -16,7 +16,6 @@ namespace
 {
 const WindowIdCounter kIdSymbolField;
 const WindowIdCounter kIdMenuColour;
-const WindowIdCounter kIdSetColour;
 
 bool IsKnownSymbol(const std::string& symbol)
 {
@@ -25,12 +24,21 @@ bool IsKnownSymbol(const std::string& symbol)
 }
 } // namespace
 
+const CommandTable<WXScatteringPowerAtom, WXScatteringPowerAtom::Command>&
+WXScatteringPowerAtom::Commands()
+{
+   static const CommandTable<WXScatteringPowerAtom, Command> table(
+       {{kIdMenuColour.GetId(), "Set RGB Colour", &WXScatteringPowerAtom::OnChangeColour,
+         Command::SetColour}});
+   return table;
+}
+
 WXScatteringPowerAtom::WXScatteringPowerAtom(wxWindow* parent, ScatteringPowerAtom* power)
     : WXRefinableObj(parent, power), mpPower(power)
 {
    mpNameField->SetForegroundColour(wxColour(0, 200, 0));
    GetMenuBar().AddMenu("Colour", kIdMenuColour.GetId());
-   GetMenuBar().AddMenuItem(kIdMenuColour.GetId(), kIdSetColour.GetId(), "Set RGB Colour");
+   Commands().AddTo(GetMenuBar());
    wxBoxSizer* row = AddRow();
    mpSymbolField = new WXFieldName(this, "Symbol:", this, kIdSymbolField.GetId(), 50, true);
    AddChild(mpSymbolField, row);
@@ -38,7 +46,7 @@ WXScatteringPowerAtom::WXScatteringPowerAtom(wxWindow* parent, ScatteringPowerAt
       if (auto* field =
               dynamic_cast<WXCrystObjBasic*>(biso->WXCreate(this, "Biso:", 50, true, true)))
          AddChild(field, row);
-   Bind(wxEVT_MENU, &WXScatteringPowerAtom::OnChangeColour, this, kIdSetColour.GetId());
+   Commands().Bind(*this);
    SyncFromModel();
    Layout();
 }
@@ -50,7 +58,7 @@ int WXScatteringPowerAtom::GetSymbolFieldId()
 
 int WXScatteringPowerAtom::GetColourCommandId()
 {
-   return kIdSetColour.GetId();
+   return Commands().GetId(Command::SetColour);
 }
 
 void WXScatteringPowerAtom::Detach()

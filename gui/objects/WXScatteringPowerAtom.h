@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "gui/CommandTable.h"
 #include "gui/WXRefinableObj.h"
 
 namespace Varnex
@@ -29,6 +30,11 @@ public:
    WXFieldName* GetSymbolField() const { return mpSymbolField; }
 
 private:
+   enum class Command
+   {
+      SetColour
+   };
+   static const CommandTable<WXScatteringPowerAtom, Command>& Commands();
    void OnChangeColour(wxCommandEvent& event);
 
    ScatteringPowerAtom* mpPower;

@@ -15,29 +15,37 @@ namespace Varnex
 namespace
 {
 const WindowIdCounter kIdMenuColour;
-const WindowIdCounter kIdSetColour;
 } // namespace
+
+const CommandTable<WXScatteringPowerSphere, WXScatteringPowerSphere::Command>&
+WXScatteringPowerSphere::Commands()
+{
+   static const CommandTable<WXScatteringPowerSphere, Command> table(
+       {{kIdMenuColour.GetId(), "Set RGB Colour", &WXScatteringPowerSphere::OnChangeColour,
+         Command::SetColour}});
+   return table;
+}
 
 WXScatteringPowerSphere::WXScatteringPowerSphere(wxWindow* parent, ScatteringPowerSphere* sphere)
     : WXRefinableObj(parent, sphere), mpSphere(sphere)
 {
    mpNameField->SetForegroundColour(wxColour(0, 200, 0));
    GetMenuBar().AddMenu("Colour", kIdMenuColour.GetId());
-   GetMenuBar().AddMenuItem(kIdMenuColour.GetId(), kIdSetColour.GetId(), "Set RGB Colour");
+   Commands().AddTo(GetMenuBar());
    wxBoxSizer* row = AddRow();
    for (const auto& [name, label] : {std::pair{"Radius", "Radius:"}, std::pair{"Biso", "Biso:"}})
       if (RefinablePar* par = sphere->GetPar(name))
          if (auto* field =
                  dynamic_cast<WXCrystObjBasic*>(par->WXCreate(this, label, 50, true, true)))
             AddChild(field, row);
-   Bind(wxEVT_MENU, &WXScatteringPowerSphere::OnChangeColour, this, kIdSetColour.GetId());
+   Commands().Bind(*this);
    SyncFromModel();
    Layout();
 }
 
 int WXScatteringPowerSphere::GetColourCommandId()
 {
-   return kIdSetColour.GetId();
+   return Commands().GetId(Command::SetColour);
 }
 
 void WXScatteringPowerSphere::Detach()

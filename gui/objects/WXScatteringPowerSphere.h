@@ -1,6 +1,7 @@
 #ifndef VARNEX_GUI_OBJECTS_WXSCATTERINGPOWERSPHERE_H
 #define VARNEX_GUI_OBJECTS_WXSCATTERINGPOWERSPHERE_H
 
+#include "gui/CommandTable.h"
 #include "gui/WXRefinableObj.h"
 
 namespace Varnex
@@ -19,6 +20,11 @@ public:
    static int GetColourCommandId();
 
 private:
+   enum class Command
+   {
+      SetColour
+   };
+   static const CommandTable<WXScatteringPowerSphere, Command>& Commands();
    void OnChangeColour(wxCommandEvent& event);
 
    ScatteringPowerSphere* mpSphere;

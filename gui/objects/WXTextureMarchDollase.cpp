@@ -10,24 +10,27 @@
 namespace Varnex
 {
 
-namespace
+const CommandTable<WXTextureMarchDollase, WXTextureMarchDollase::Command>&
+WXTextureMarchDollase::Commands()
 {
-const WindowIdCounter kIdAddPhase;
+   static const CommandTable<WXTextureMarchDollase, Command> table(
+       {{kIdMenuFile, "Add Phase", &WXTextureMarchDollase::OnAddPhase, Command::AddPhase}});
+   return table;
 }
 
 int WXTextureMarchDollase::GetAddPhaseId()
 {
-   return kIdAddPhase.GetId();
+   return Commands().GetId(Command::AddPhase);
 }
 
 WXTextureMarchDollase::WXTextureMarchDollase(wxWindow* parent, TextureMarchDollase* texture)
     : WXRefinableObj(parent, texture), mpTexture(texture)
 {
    GetMenuBar().AddMenu("Phases", kIdMenuFile);
-   GetMenuBar().AddMenuItem(kIdMenuFile, kIdAddPhase.GetId(), "Add Phase");
+   Commands().AddTo(GetMenuBar());
    if (auto* list = dynamic_cast<WXCrystObjBasic*>(texture->GetPhaseRegistry().WXCreate(this)))
       AddChild(list);
-   Bind(wxEVT_MENU, &WXTextureMarchDollase::OnAddPhase, this, kIdAddPhase.GetId());
+   Commands().Bind(*this);
    Layout();
 }
 

@@ -1,6 +1,7 @@
 #ifndef VARNEX_GUI_OBJECTS_WXTEXTUREMARCHDOLLASE_H
 #define VARNEX_GUI_OBJECTS_WXTEXTUREMARCHDOLLASE_H
 
+#include "gui/CommandTable.h"
 #include "gui/WXRefinableObj.h"
 
 class wxBoxSizer;
@@ -20,6 +21,11 @@ public:
    static int GetAddPhaseId();
 
 private:
+   enum class Command
+   {
+      AddPhase
+   };
+   static const CommandTable<WXTextureMarchDollase, Command>& Commands();
    void OnAddPhase(wxCommandEvent& event);
 
    TextureMarchDollase* mpTexture;

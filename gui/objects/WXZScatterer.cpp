@@ -1,5 +1,7 @@
 #include "gui/objects/WXZScatterer.h"
 
+#include <utility>
+
 #include <wx/sizer.h>
 
 #include "core/RefinablePar.h"
@@ -23,14 +25,6 @@ const WindowIdCounter kIdRowName;
 const WindowIdCounter kIdRowType;
 const WindowIdCounter kIdMenuAtom;
 const WindowIdCounter kIdMenuImportExport;
-const WindowIdCounter kIdImportZMatrix;
-const WindowIdCounter kIdExportZMatrix;
-const WindowIdCounter kIdConvertToMolecule;
-const WindowIdCounter kIdLimitBondLengths;
-const WindowIdCounter kIdLimitBondAngles;
-const WindowIdCounter kIdLimitDihedralAngles;
-const WindowIdCounter kIdAddAtom;
-const WindowIdCounter kIdChangePivotAtom;
 
 std::string TypeName(const ZAtom& row)
 {
@@ -86,11 +80,19 @@ void WXZAtom::Detach()
 
 void WXZAtom::SyncFromModel()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
+   // The row goes on the main thread only, and a worker syncs under its Z-matrix window's
+   // lock: the row stays while this runs. The fields are synced out of the lock, since on the
+   // main thread they write their controls at once.
+   ZAtom* row = nullptr;
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      row = mpRow;
+   }
    // First, so that no field deleted with its parameter is used.
-   mFields.Resolve(mpRow != nullptr ? &mpRow->GetZScatterer() : nullptr);
+   mFields.Resolve(row != nullptr ? &row->GetZScatterer() : nullptr);
    mFields.SyncAll();
    mpNameField->SyncFromModel();
+   const GuiCacheLock lock(GuiCacheMutex());
    if (mpRow != nullptr && TypeName(*mpRow) != mCacheType)
    {
       mCacheType = TypeName(*mpRow);
@@ -100,13 +102,17 @@ void WXZAtom::SyncFromModel()
 
 void WXZAtom::RefreshControls()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
+   // The slots change on this thread only; each field copies its own cache.
    mFields.RefreshAll();
    mpNameField->RefreshControls();
-   if (!mNeedsRefresh)
-      return;
-   mNeedsRefresh = false;
-   mpTypeField->SetValue(mCacheType);
+   std::string type;
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      if (!std::exchange(mNeedsRefresh, false))
+         return;
+      type = mCacheType;
+   }
+   mpTypeField->SetValue(type);
    FitInOwner();
 }
 
@@ -128,26 +134,7 @@ void WXZAtom::OnChangeScattPow(wxCommandEvent&)
 
 int WXZScatterer::GetCommandId(Command command)
 {
-   switch (command)
-   {
-   case Command::ImportZMatrix:
-      return kIdImportZMatrix.GetId();
-   case Command::ExportZMatrix:
-      return kIdExportZMatrix.GetId();
-   case Command::ConvertToMolecule:
-      return kIdConvertToMolecule.GetId();
-   case Command::LimitBondLengths:
-      return kIdLimitBondLengths.GetId();
-   case Command::LimitBondAngles:
-      return kIdLimitBondAngles.GetId();
-   case Command::LimitDihedralAngles:
-      return kIdLimitDihedralAngles.GetId();
-   case Command::AddAtom:
-      return kIdAddAtom.GetId();
-   case Command::ChangePivotAtom:
-      return kIdChangePivotAtom.GetId();
-   }
-   return wxID_ANY;
+   return Commands().GetId(command);
 }
 
 int WXZScatterer::GetImportExportMenuId()
@@ -189,33 +176,11 @@ WXZScatterer::WXZScatterer(wxWindow* parent, ZScatterer* scatterer)
 void WXZScatterer::AddMenus()
 {
    WXCrystMenuBar& bar = GetMenuBar();
-   const int file = GetImportExportMenuId();
-   bar.AddMenu("Import/Export", file);
-   bar.AddMenuItem(file, GetCommandId(Command::ImportZMatrix), "Import Fenske-Hall Zmatrix");
-   bar.AddMenuItem(file, GetCommandId(Command::ExportZMatrix), "Save as Fenske-Hall Zmatrix");
-   bar.AddMenuItem(file, GetCommandId(Command::ConvertToMolecule), "Convert to Molecule");
+   bar.AddMenu("Import/Export", GetImportExportMenuId());
    AddParametersMenu();
-   bar.AddMenuItem(kIdMenuParameters, GetCommandId(Command::LimitBondLengths),
-                   "Set limits (relative) on all bondlengths");
-   bar.AddMenuItem(kIdMenuParameters, GetCommandId(Command::LimitBondAngles),
-                   "Set limits (relative) on all bond angles");
-   bar.AddMenuItem(kIdMenuParameters, GetCommandId(Command::LimitDihedralAngles),
-                   "Set limits (relative) on all dihedral angles");
-   const int atom = GetAtomMenuId();
-   bar.AddMenu("Atom", atom);
-   bar.AddMenuItem(atom, GetCommandId(Command::AddAtom), "Add an Atom");
-   bar.AddMenuItem(atom, GetCommandId(Command::ChangePivotAtom), "Change Pivot Atom");
-
-   Bind(wxEVT_MENU, &WXZScatterer::OnMenuImportZMatrix, this, GetCommandId(Command::ImportZMatrix));
-   Bind(wxEVT_MENU, &WXZScatterer::OnMenuExportZMatrix, this, GetCommandId(Command::ExportZMatrix));
-   Bind(wxEVT_MENU, &WXZScatterer::OnMenuConvertToMolecule, this,
-        GetCommandId(Command::ConvertToMolecule));
-   for (Command limits :
-        {Command::LimitBondLengths, Command::LimitBondAngles, Command::LimitDihedralAngles})
-      Bind(wxEVT_MENU, &WXZScatterer::OnMenuSetLimits, this, GetCommandId(limits));
-   Bind(wxEVT_MENU, &WXZScatterer::OnMenuAddZAtom, this, GetCommandId(Command::AddAtom));
-   Bind(wxEVT_MENU, &WXZScatterer::OnMenuChangePivotAtom, this,
-        GetCommandId(Command::ChangePivotAtom));
+   bar.AddMenu("Atom", GetAtomMenuId());
+   Commands().AddTo(bar);
+   Commands().Bind(*this);
 }
 
 void WXZScatterer::Detach()

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "gui/CommandTable.h"
 #include "gui/objects/ParameterFieldSlots.h"
 #include "gui/objects/WXPartRow.h"
 #include "gui/objects/WXScatterer.h"
@@ -72,11 +73,14 @@ public:
    WXRegistryBase* GetRowList() const { return mpRowList; }
 
 private:
+   // The commands and their table (WXZScattererCommands.cpp).
+   static const CommandTable<WXZScatterer, Command>& Commands();
+   struct LimitCommand;
    void AddMenus();
    void OnMenuImportZMatrix(wxCommandEvent& event);
    void OnMenuExportZMatrix(wxCommandEvent& event);
    void OnMenuConvertToMolecule(wxCommandEvent& event);
-   void OnMenuSetLimits(wxCommandEvent& event);
+   void SetLimits(const LimitCommand& limits);
    void OnMenuAddZAtom(wxCommandEvent& event);
    void OnMenuChangePivotAtom(wxCommandEvent& event);
 

@@ -72,22 +72,6 @@ std::optional<Reference> AskReference(ObjRegistry<ZAtom>& rows, wxWindow* parent
    return reference;
 }
 
-struct LimitCommand
-{
-   WXZScatterer::Command command;
-   const char* caption;
-   const char* firstLine;
-   float toInternal;
-   const RefParType* const* type;
-};
-const LimitCommand kLimitCommands[] = {
-    {WXZScatterer::Command::LimitBondLengths, "Set limits (relative) for bondlengths",
-     "Enter maximum shift in Angstroems", 1.f, &gParTypeBondLength},
-    {WXZScatterer::Command::LimitBondAngles, "Set limits (relative) for bond angles",
-     "Enter maximum shift in Degrees", kDegToRadF, &gParTypeBondAngle},
-    {WXZScatterer::Command::LimitDihedralAngles, "Set limits (relative) for dihedral angles",
-     "Enter maximum shift in Degrees", kDegToRadF, &gParTypeDihedralAngle}};
-
 // Replaces the Z-matrix scatterer by the molecule made from it, if the crystal and the
 // scatterer are both still there.
 template <class T, class U> bool Lists(const ObjRegistry<T>& registry, const U* obj)
@@ -108,6 +92,50 @@ void ReplaceByMolecule(Crystal* crystal, ZScatterer* scatterer)
    crystal->UpdateDisplay();
 }
 } // namespace
+
+struct WXZScatterer::LimitCommand
+{
+   Command command;
+   const char* label;
+   const char* caption;
+   const char* firstLine;
+   float toInternal;
+   const RefParType* const* type;
+};
+
+const CommandTable<WXZScatterer, WXZScatterer::Command>& WXZScatterer::Commands()
+{
+   using Table = CommandTable<WXZScatterer, Command>;
+   static const LimitCommand limits[] = {
+       {Command::LimitBondLengths, "Set limits (relative) on all bondlengths",
+        "Set limits (relative) for bondlengths", "Enter maximum shift in Angstroems", 1.f,
+        &gParTypeBondLength},
+       {Command::LimitBondAngles, "Set limits (relative) on all bond angles",
+        "Set limits (relative) for bond angles", "Enter maximum shift in Degrees",
+        kDegToRadF, &gParTypeBondAngle},
+       {Command::LimitDihedralAngles, "Set limits (relative) on all dihedral angles",
+        "Set limits (relative) for dihedral angles", "Enter maximum shift in Degrees",
+        kDegToRadF, &gParTypeDihedralAngle}};
+   static const Table table = []
+   {
+      const int file = GetImportExportMenuId(), atom = GetAtomMenuId();
+      std::vector<Table::Entry> entries = {
+          {file, "Import Fenske-Hall Zmatrix", &WXZScatterer::OnMenuImportZMatrix,
+           Command::ImportZMatrix},
+          {file, "Save as Fenske-Hall Zmatrix", &WXZScatterer::OnMenuExportZMatrix,
+           Command::ExportZMatrix},
+          {file, "Convert to Molecule", &WXZScatterer::OnMenuConvertToMolecule,
+           Command::ConvertToMolecule}};
+      for (const LimitCommand& c : limits)
+         entries.push_back({kIdMenuParameters, c.label,
+                            [&c](WXZScatterer& w, wxCommandEvent&) { w.SetLimits(c); }, c.command});
+      entries.push_back({atom, "Add an Atom", &WXZScatterer::OnMenuAddZAtom, Command::AddAtom});
+      entries.push_back({atom, "Change Pivot Atom", &WXZScatterer::OnMenuChangePivotAtom,
+                         Command::ChangePivotAtom});
+      return Table(std::move(entries));
+   }();
+   return table;
+}
 
 void WXZScatterer::OnMenuAddZAtom(wxCommandEvent&)
 {
@@ -161,34 +189,27 @@ void WXZScatterer::OnMenuAddZAtom(wxCommandEvent&)
    SyncFromModel();
 }
 
-void WXZScatterer::OnMenuSetLimits(wxCommandEvent& event)
+void WXZScatterer::SetLimits(const LimitCommand& c)
 {
    ValidatePendingInput();
    if (mpZScatterer == nullptr)
       return;
-   for (const LimitCommand& c : kLimitCommands)
+   const std::string message = std::string(c.firstLine) +
+                               "\n The limits are taken symmetrically around current "
+                               "position:\n X0-l < X < X0+l ";
+   const std::optional<std::string> text = GetDialogs().GetText(this, message, c.caption, ".1");
+   if (!text)
+      return;
+   const std::optional<float> typed = ReadFieldFloat(*text);
+   if (!typed)
+      return;
+   const float limit = *typed;
+   if (!(limit > 0))
    {
-      if (event.GetId() != GetCommandId(c.command))
-         continue;
-      const std::string message = std::string(c.firstLine) +
-                                  "\n The limits are taken symmetrically around current "
-                                  "position:\n X0-l < X < X0+l ";
-      const std::optional<std::string> text = GetDialogs().GetText(this, message, c.caption, ".1");
-      if (!text)
-         return;
-      const std::optional<float> typed = ReadFieldFloat(*text);
-      if (!typed)
-         return;
-      const float limit = *typed;
-      if (!(limit > 0))
-      {
-         GetDialogs().ShowMessage(this, "Limit must be > 0 !", "Whooops",
-                                  Dialogs::Icon::Exclamation);
-         return;
-      }
-      mpZScatterer->SetLimitsAroundValue(*c.type, -limit * c.toInternal, limit * c.toInternal);
+      GetDialogs().ShowMessage(this, "Limit must be > 0 !", "Whooops", Dialogs::Icon::Exclamation);
       return;
    }
+   mpZScatterer->SetLimitsAroundValue(*c.type, -limit * c.toInternal, limit * c.toInternal);
 }
 
 void WXZScatterer::OnMenuChangePivotAtom(wxCommandEvent&)

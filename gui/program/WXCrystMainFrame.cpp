@@ -1,7 +1,5 @@
 #include "gui/program/WXCrystMainFrame.h"
 
-#include <array>
-
 #include <wx/busyinfo.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -33,8 +31,6 @@ namespace Varnex
 
 namespace
 {
-// The application's ids: ten for the commands, fifteen kept in reserve.
-const std::array<WindowIdCounter, 25> kMainFrameIds{};
 
 const char* const kNewName = "Change Me!";
 
@@ -48,9 +44,33 @@ void StopRunningOptimization(wxWindow* parent)
 }
 } // namespace
 
+const CommandTable<WXCrystMainFrame, WXCrystMainFrame::Command>& WXCrystMainFrame::Commands()
+{
+   using Frame = WXCrystMainFrame;
+   using Table = CommandTable<Frame, Command>;
+   static const Table table({
+       {kFileMenu, "Load", &Frame::OnLoad, kLoad, 0, "Load some objects"},
+       {kFileMenu, "Save", &Frame::OnSave, kSave, 0, "Save Everything..."},
+       {kFileMenu, "E&xit\tAlt-Q", &Frame::OnExit, kExit, 0, "Quit "},
+       {Table::kNoMenu, "", &Frame::OnLoad, kLoadOther},
+       {kObjectsMenu, "New Crystal", &Frame::OnNewCrystal, kNewCrystal, 0,
+        "Add a new Crystal structure"},
+       {kObjectsMenu, "New PowderPattern", &Frame::OnNewPowderPattern, kNewPowderPattern, 0,
+        "Add a new PowderPattern Object"},
+       {kObjectsMenu, "New Single Crystal Diffraction", &Frame::OnNewSingleCrystalData,
+        kNewSingleCrystal, 0, "Add a new Single Crystal Diffraction Object"},
+       {kObjectsMenu, "New Monte-Carlo Object", &Frame::OnNewMonteCarloObj, kNewMonteCarlo, 0,
+        "Add a new Monte-Carlo Object"},
+       {kHelpMenu, "&About...", &Frame::OnAbout, kAbout, 0, "About Varnex..."},
+       {kHelpMenu, "Toggle Tooltip", &Frame::OnToggleTooltips, kToggleTooltips, 0,
+        "Set Tooltips on/off"},
+   });
+   return table;
+}
+
 int WXCrystMainFrame::GetCommandId(Command command)
 {
-   return kMainFrameIds[command].GetId();
+   return Commands().GetId(command);
 }
 
 WXCrystMainFrame::WXCrystMainFrame(const std::string& title, const wxPoint& position,
@@ -93,40 +113,14 @@ WXCrystMainFrame::~WXCrystMainFrame()
 
 void WXCrystMainFrame::BuildMenus()
 {
-   auto* file = new wxMenu;
-   file->Append(GetCommandId(kLoad), "Load", "Load some objects");
-   file->Append(GetCommandId(kSave), "Save", "Save Everything...");
-   file->Append(GetCommandId(kExit), "E&xit\tAlt-Q", "Quit ");
-   auto* objects = new wxMenu;
-   objects->Append(GetCommandId(kNewCrystal), "New Crystal", "Add a new Crystal structure");
-   objects->Append(GetCommandId(kNewPowderPattern), "New PowderPattern",
-                   "Add a new PowderPattern Object");
-   objects->Append(GetCommandId(kNewSingleCrystal), "New Single Crystal Diffraction",
-                   "Add a new Single Crystal Diffraction Object");
-   objects->Append(GetCommandId(kNewMonteCarlo), "New Monte-Carlo Object",
-                   "Add a new Monte-Carlo Object");
-   auto* help = new wxMenu;
-   help->Append(GetCommandId(kAbout), "&About...", "About Varnex...");
-   help->Append(GetCommandId(kToggleTooltips), "Toggle Tooltip", "Set Tooltips on/off");
+   wxMenu* menus[] = {new wxMenu, new wxMenu, new wxMenu};
+   Commands().AddTo([&menus](int menu) -> wxMenu& { return *menus[menu]; });
    auto* menuBar = new wxMenuBar;
-   menuBar->Append(file, "&File");
-   menuBar->Append(objects, "&Objects");
-   menuBar->Append(help, "&Help");
+   menuBar->Append(menus[kFileMenu], "&File");
+   menuBar->Append(menus[kObjectsMenu], "&Objects");
+   menuBar->Append(menus[kHelpMenu], "&Help");
    SetMenuBar(menuBar);
-
-   const std::pair<Command, void (WXCrystMainFrame::*)(wxCommandEvent&)> handlers[] = {
-      {kExit, &WXCrystMainFrame::OnExit},
-      {kAbout, &WXCrystMainFrame::OnAbout},
-      {kToggleTooltips, &WXCrystMainFrame::OnToggleTooltips},
-      {kLoad, &WXCrystMainFrame::OnLoad},
-      {kLoadOther, &WXCrystMainFrame::OnLoad},
-      {kSave, &WXCrystMainFrame::OnSave},
-      {kNewCrystal, &WXCrystMainFrame::OnNewCrystal},
-      {kNewPowderPattern, &WXCrystMainFrame::OnNewPowderPattern},
-      {kNewSingleCrystal, &WXCrystMainFrame::OnNewSingleCrystalData},
-      {kNewMonteCarlo, &WXCrystMainFrame::OnNewMonteCarloObj}};
-   for (const auto& [command, handler] : handlers)
-      Bind(wxEVT_MENU, handler, this, GetCommandId(command));
+   Commands().Bind(*this);
 }
 
 void WXCrystMainFrame::AddPages()

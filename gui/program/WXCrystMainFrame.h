@@ -5,6 +5,8 @@
 
 #include <wx/frame.h>
 
+#include "gui/CommandTable.h"
+
 class wxNotebook;
 
 namespace Varnex
@@ -38,8 +40,7 @@ public:
    bool LoadFile(const std::string& fileName);
    bool SaveFile(const std::string& fileName);
 
-   // The menu command ids, in the order Exit, About, Toggle Tooltip, Load, (a second Load),
-   // Save, New Crystal, New PowderPattern, New Single Crystal Diffraction, New Monte-Carlo Object.
+   // The commands' names; kLoadOther is Load again, in no menu.
    enum Command
    {
       kExit,
@@ -56,6 +57,14 @@ public:
    static int GetCommandId(Command command);
 
 private:
+   // The menus of the bar, left to right.
+   enum Menu
+   {
+      kFileMenu,
+      kObjectsMenu,
+      kHelpMenu
+   };
+   static const CommandTable<WXCrystMainFrame, Command>& Commands();
    void BuildMenus();
    void AddPages();
    void OnClose(wxCloseEvent& event);

@@ -9,6 +9,7 @@
 #include "app/PatternSimulation.h"
 #include "app/SolutionComparison.h"
 #include "app/TarkelMain.h"
+#include "core/Angles.h"
 #include "core/Random.h"
 #include "crystal/Atom.h"
 #include "crystal/Crystal.h"
@@ -24,7 +25,6 @@ using namespace Varnex;
 
 namespace
 {
-constexpr float kDeg = 0.017453292f;
 }
 
 TEST(PatternSimulation, PoissonCountsHaveTheirMeanAndVariance)
@@ -66,13 +66,13 @@ TEST(PatternSimulation, SimulatedCountsFollowTheScaledComponents)
    PowderPattern pattern;
    pattern.SetWavelength(1.5406f);
    const unsigned nbPoint = 3001;
-   pattern.SetPowderPatternPar(10 * kDeg, 0.02f * kDeg, nbPoint);
+   pattern.SetPowderPatternPar(10 * kDegToRadF, 0.02f * kDegToRadF, nbPoint);
    pattern.GetOption(0).SetChoice(1);
    auto* background = new PowderPatternBackground;
    pattern.AddPowderPatternComponent(*background);
    CrystVector<float> bx(2), by(2);
-   bx(0) = 5 * kDeg;
-   bx(1) = 80 * kDeg;
+   bx(0) = 5 * kDegToRadF;
+   bx(1) = 80 * kDegToRadF;
    by = 100.f;
    background->SetInterpPoints(bx, by);
    auto* phase = new PowderPatternDiffraction;
@@ -180,8 +180,8 @@ TEST(SimulatePatternProgram, SimulatesThePublishedFileAndScattersTheStart)
       ASSERT_EQ(2, gAllPowderPatterns.GetNb());
       const PowderPattern& pattern = gAllPowderPatterns.GetObject(0);
       EXPECT_EQ(401u, pattern.GetNbPoint());
-      EXPECT_NEAR(20 * kDeg, pattern.GetTThetaMin(), 1e-6);
-      EXPECT_NEAR(0.1f * kDeg, pattern.GetTThetaStep(), 1e-7);
+      EXPECT_NEAR(20 * kDegToRadF, pattern.GetTThetaMin(), 1e-6);
+      EXPECT_NEAR(0.1f * kDegToRadF, pattern.GetTThetaStep(), 1e-7);
       // Poisson noise only: the published structure fits to the noise, the start does not.
       EXPECT_LT(published.mRwp, 0.1f);
       EXPECT_GT(start.mRwp, 2 * published.mRwp);

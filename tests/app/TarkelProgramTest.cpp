@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <vector>
+#include <string>
 #include <sys/wait.h>
+#include <vector>
 
 #include "support/TestSupport.h"
 
@@ -114,6 +115,38 @@ TEST(TarkelProgram, ARefusedRunEndsWithItsReasonAndTheEmergencySave)
    for (const auto& entry : std::filesystem::directory_iterator("."))
       nbEmergency += entry.path().filename().string().rfind("Varnex", 0) == 0;
    EXPECT_EQ(1u, nbEmergency);
+}
+
+// A random start whose every draw is a cell too large for its reflection list: the program
+// refuses with the reason and exit 2, writes no output and saves nothing else, as nothing was
+// changed that a save would keep.
+TEST(TarkelProgram, ARandomStartThatCannotBeCostedIsRefusedWithoutASave)
+{
+   VarnexTest::TempDir dir;
+   std::string text = VarnexTest::ReadFile(std::string(VARNEX_EXAMPLES_DIR) + "/PbSO4-CuKa.xml");
+   for (const char* axis : {"a", "b", "c"})
+   {
+      const std::string from =
+          std::string("Refined=\"0\" Limited=\"1\" Min=\"1\" Max=\"100\" Name=\"") + axis + "\"";
+      ASSERT_NE(std::string::npos, text.find(from)) << axis;
+      text.replace(text.find(from), from.size(),
+                   std::string("Refined=\"1\" Limited=\"1\" Min=\"90\" Max=\"100\" Name=\"") +
+                       axis + "\"");
+   }
+   std::ofstream("huge-cell.xml") << text;
+   const Outcome o = RunTarkel("--nogui --randomize -n 100 -i huge-cell.xml -o out.xml");
+   EXPECT_EQ(2, o.exitCode) << o.output;
+   EXPECT_TRUE(Contains(o.output, "drawing again (at most 50 draws)")) << o.output;
+   EXPECT_TRUE(Contains(o.output, "Tarkel: Random start of ")) << o.output;
+   EXPECT_TRUE(Contains(o.output, "none of 50 random configurations can be costed; the last "
+                                  "one: PowderPatternDiffraction \"PbSO4\""))
+       << o.output;
+   EXPECT_TRUE(Contains(o.output, "the cell of crystal \"PbSO4\"")) << o.output;
+   EXPECT_FALSE(Contains(o.output, "Tarkel exception thrown")) << o.output;
+   std::vector<std::string> files;
+   for (const auto& entry : std::filesystem::directory_iterator("."))
+      files.push_back(entry.path().filename().string());
+   EXPECT_EQ(std::vector<std::string>{"huge-cell.xml"}, files);
 }
 
 // Memory that runs out ends with a message that says so and the emergency save. The sanitizers

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/Angles.h"
 #include "core/RefObjOpt.h"
 #include "core/RefinablePar.h"
 #include "core/XMLCrystTag.h"
@@ -16,7 +17,6 @@ using VarnexTest::CoutCapture;
 namespace
 {
 constexpr float kTwoPi = 6.2831855f;
-constexpr float kRadToDeg = 57.29578f;
 
 const std::string kAlgorithm = "Algorithm";
 const std::string kAlgorithms[] = {"Simulated Annealing", "Parallel Tempering"};
@@ -210,7 +210,7 @@ TEST(ParElement, PeriodicAttributeKeepsTheParametersOwnPeriod)
 {
    float phi = 0;
    RefinablePar par("Phi", &phi, 0, kTwoPi, gParTypeOrientation, 0, false, false, true, false,
-                    kRadToDeg, kTwoPi);
+                    kRadToDegF, kTwoPi);
    ReadFrom(par, "<Par Refined=\"1\" Limited=\"0\" Min=\"0\" Max=\"360\" Name=\"Phi\" "
                  "Periodic=\"1\">450</Par>");
    EXPECT_TRUE(par.IsPeriodic());

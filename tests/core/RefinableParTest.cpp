@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 
+#include "core/Angles.h"
 #include "core/RefinablePar.h"
 #include "core/VarnexException.h"
 #include "support/CoutFormatGuard.h"
@@ -17,9 +18,6 @@ using VarnexTest::FakeWindow;
 
 namespace
 {
-constexpr float kPi = 3.14159265f;
-constexpr float kRadToDeg = 57.29578f;
-
 RefinablePar MakePar(float* value, float min, float max, bool limited, bool periodic,
                      float period = 1, float scale = 1)
 {
@@ -177,19 +175,19 @@ TEST(RefinablePar, WithoutClockEveryOperationWorks)
 TEST(RefinablePar, DisplayScaleConvertsValuesAndLimits)
 {
    float angle = 0;
-   RefinablePar par("Phi", &angle, 0, 2 * kPi, gParTypeOrientation, 0, false, false, true, true,
-                    kRadToDeg, 2 * kPi);
+   RefinablePar par("Phi", &angle, 0, 2 * kPiF, gParTypeOrientation, 0, false, false, true, true,
+                    kRadToDegF, 2 * kPiF);
    par.SetDisplayValue(90);
-   EXPECT_NEAR(kPi / 2, angle, 1e-6);
+   EXPECT_NEAR(kPiF / 2, angle, 1e-6);
    EXPECT_NEAR(90, par.GetDisplayValue(), 1e-4);
    EXPECT_NEAR(360, par.GetDisplayMax(), 1e-3);
-   EXPECT_FLOAT_EQ(static_cast<float>(2 * kPi * 0.01), par.GetMoveStep());
+   EXPECT_FLOAT_EQ(static_cast<float>(2 * kPiF * 0.01), par.GetMoveStep());
 
    par.SetDisplayMin(180);
    par.SetDisplayMax(270);
-   EXPECT_NEAR(kPi, par.GetMin(), 1e-6);
-   EXPECT_NEAR(1.5 * kPi, par.GetMax(), 1e-6);
-   EXPECT_NEAR(kPi / 2, angle, 1e-6) << "new limits do not move the value";
+   EXPECT_NEAR(kPiF, par.GetMin(), 1e-6);
+   EXPECT_NEAR(1.5 * kPiF, par.GetMax(), 1e-6);
+   EXPECT_NEAR(kPiF / 2, angle, 1e-6) << "new limits do not move the value";
 }
 
 TEST(RefinablePar, LimitsAroundValueDoNotClampNow)

@@ -3,6 +3,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/Angles.h"
 #include "core/RefParType.h"
 #include "core/VarnexException.h"
 #include "diffraction/PowderPattern.h"
@@ -13,8 +14,6 @@ using namespace Varnex;
 
 namespace
 {
-constexpr float kDeg = 0.017453292f;
-
 void WriteText(const std::string& name, const std::string& text)
 {
    std::ofstream(name) << text;
@@ -25,7 +24,7 @@ struct BackgroundOnGrid
 {
    BackgroundOnGrid(float minDeg, float stepDeg, unsigned int nbPoint)
    {
-      pattern.SetPowderPatternPar(minDeg * kDeg, stepDeg * kDeg, nbPoint);
+      pattern.SetPowderPatternPar(minDeg * kDegToRadF, stepDeg * kDegToRadF, nbPoint);
       background = new PowderPatternBackground;
       pattern.AddPowderPatternComponent(*background);
    }
@@ -58,7 +57,7 @@ TEST(PowderPatternBackground, ImportsPairsAndInterpolatesLinearlyWithExtension)
    }
    EXPECT_EQ("Imported 2 background points\n", said);
    ASSERT_EQ(2, b.background->GetInterpPoint2Theta().GetNbElement());
-   EXPECT_FLOAT_EQ(10 * kDeg, b.background->GetInterpPoint2Theta()(0));
+   EXPECT_FLOAT_EQ(10 * kDegToRadF, b.background->GetInterpPoint2Theta()(0));
    EXPECT_FLOAT_EQ(200.f, b.background->GetInterpPointIntensity()(1));
 
    ASSERT_EQ(2, b.background->GetNbPar());
@@ -96,7 +95,7 @@ TEST(PowderPatternBackground, FileEndings)
                 {"10 100\n20 200\n30", 2, nullptr},
                 {"10 100 x 20 200", 3, "bkg.txt, line 1: \"x\" is not a number"},
                 {"title\n10 100\n", 3, "bkg.txt, line 1: \"title\" is not a number"},
-                {"10 100\n20 2e99\n", 3, "bkg.txt, line 2: \"2e99\" is not a number"},
+                {"10 100\n20 2e99\n", 3, "bkg.txt, line 2: \"2e99\" is too large"},
                 {"\n\n", 3, "no background point (pairs of 2theta and intensity)"}};
    for (const auto& c : cases)
    {
@@ -128,8 +127,9 @@ TEST(PowderPatternBackground, FileEndings)
 TEST(PowderPatternBackground, SegmentMovesPastCloseSuccessivePoints)
 {
    BackgroundOnGrid b(10.f, 0.01f, 3);
-   b.background->SetInterpPoints(Vector({10.f * kDeg, 10.002f * kDeg, 10.004f * kDeg, 20.f * kDeg}),
-                                 Vector({0.f, 1000.f, 100.f, 200.f}));
+   b.background->SetInterpPoints(
+       Vector({10.f * kDegToRadF, 10.002f * kDegToRadF, 10.004f * kDegToRadF, 20.f * kDegToRadF}),
+       Vector({0.f, 1000.f, 100.f, 200.f}));
    const CrystVector<float>& calc = b.background->GetPowderPatternCalc();
    // On the segment from 10.004 to 20 degrees.
    EXPECT_NEAR(100.f + 100.f * (0.006f / 9.996f), calc(1), 1e-2);
@@ -169,7 +169,7 @@ TEST(PowderPatternBackground, FewerThanTwoPointsGiveZeroWithMessage)
    for (long n : {0L, 1L})
    {
       CrystVector<float> x(n), y(n);
-      x = 10 * kDeg;
+      x = 10 * kDegToRadF;
       y = 5.f;
       b.background->SetInterpPoints(x, y);
       VarnexTest::CoutCapture capture;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "core/Angles.h"
 #include "crystal/Atom.h"
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPowerAtom.h"
@@ -16,15 +17,13 @@ using namespace Varnex;
 
 namespace
 {
-constexpr float kDeg = 0.017453292f;
-
 // A P21/c crystal of three atoms in a pattern of 1500 points from 10 degrees, with a flat
 // background and the phase (FWHM about 0.2 degrees).
 struct Simulation
 {
    explicit Simulation(bool tube)
-       : crystal(
-             std::make_unique<Crystal>(6.1f, 7.3f, 8.9f, 90 * kDeg, 98 * kDeg, 90 * kDeg, "P 21/c"))
+       : crystal(std::make_unique<Crystal>(6.1f, 7.3f, 8.9f, 90 * kDegToRadF, 98 * kDegToRadF,
+                                           90 * kDegToRadF, "P 21/c"))
    {
       auto* s = new ScatteringPowerAtom("S", "S", 0.8f);
       auto* o = new ScatteringPowerAtom("O", "O", 1.2f);
@@ -37,12 +36,12 @@ struct Simulation
          pattern.SetWavelength("Cu", 0.5f);
       else
          pattern.SetWavelength(1.54056f);
-      pattern.SetPowderPatternPar(10 * kDeg, 0.03f * kDeg, 1500);
+      pattern.SetPowderPatternPar(10 * kDegToRadF, 0.03f * kDegToRadF, 1500);
       auto* background = new PowderPatternBackground;
       pattern.AddPowderPatternComponent(*background);
       CrystVector<float> bx(2), by(2);
-      bx(0) = 10 * kDeg;
-      bx(1) = 55 * kDeg;
+      bx(0) = 10 * kDegToRadF;
+      bx(1) = 55 * kDegToRadF;
       by = 30.f;
       background->SetInterpPoints(bx, by);
       phase = new PowderPatternDiffraction;
@@ -101,8 +100,8 @@ TEST(PowderPatternDiffractionIntegrated, IntervalValuesAreTheProfilesSummedOverE
    {
       SCOPED_TRACE(tube ? "tube" : "monochromatic");
       Simulation sim(tube);
-      sim.pattern.GetPar("2Theta0")->SetValue(0.05f * kDeg);
-      sim.pattern.AddExcludedRegion(30 * kDeg, 31 * kDeg);
+      sim.pattern.GetPar("2Theta0")->SetValue(0.05f * kDegToRadF);
+      sim.pattern.AddExcludedRegion(30 * kDegToRadF, 31 * kDegToRadF);
       VarnexTest::CoutCapture quiet;
       sim.pattern.GetChi2();
       EXPECT_GT(sim.pattern.GetIntegrationIntervalMin().GetNbElement(), 20);
@@ -119,7 +118,7 @@ TEST(PowderPatternDiffractionIntegrated, IntervalValuesAreTheProfilesSummedOverE
 TEST(PowderPatternDiffractionIntegrated, LimitsTwoWidthsAroundTheCorrectedPositionSaidOnce)
 {
    Simulation sim(false);
-   sim.pattern.GetPar("2Theta0")->SetValue(0.05f * kDeg);
+   sim.pattern.GetPar("2Theta0")->SetValue(0.05f * kDegToRadF);
    std::string said;
    const CrystVector<long>* min = nullptr;
    const CrystVector<long>* max = nullptr;
@@ -162,7 +161,7 @@ TEST(PowderPatternDiffractionIntegrated, IntervalsFollowPositionsAndWidthsOnly)
    EXPECT_LT(IntegratedAgainstSummedProfile(sim), 2e-6f);
    EXPECT_EQ(chi2, sim.pattern.GetChi2());
    // A zero shift moves them.
-   sim.pattern.GetPar("2Theta0")->SetValue(0.1f * kDeg);
+   sim.pattern.GetPar("2Theta0")->SetValue(0.1f * kDegToRadF);
    sim.pattern.GetChi2();
    EXPECT_TRUE(sim.pattern.GetClockIntegrationIntervals() > intervals);
    EXPECT_LT(IntegratedAgainstSummedProfile(sim), 2e-6f);

@@ -8,6 +8,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/Angles.h"
 #include "core/VarnexException.h"
 #include "crystal/Atom.h"
 #include "crystal/Crystal.h"
@@ -22,8 +23,6 @@ using namespace Varnex;
 
 namespace
 {
-constexpr float kDeg = 0.017453292f;
-
 // A simulated pattern of tests/data/diffraction/powder_<name>.txt, written by
 // tools/make_powder_fixture.py from cctbx structure factors.
 struct ReferencePattern
@@ -118,9 +117,9 @@ ReferencePattern ReadReference(const std::string& name)
 
 std::unique_ptr<Crystal> MakeCrystal(const ReferencePattern& ref)
 {
-   auto crystal =
-       std::make_unique<Crystal>(ref.cell[0], ref.cell[1], ref.cell[2], ref.cell[3] * kDeg,
-                                 ref.cell[4] * kDeg, ref.cell[5] * kDeg, ref.spaceGroup);
+   auto crystal = std::make_unique<Crystal>(ref.cell[0], ref.cell[1], ref.cell[2],
+                                            ref.cell[3] * kDegToRadF, ref.cell[4] * kDegToRadF,
+                                            ref.cell[5] * kDegToRadF, ref.spaceGroup);
    for (const ReferencePattern::Atom& a : ref.atoms)
    {
       auto* power = new ScatteringPowerAtom(a.label + "_" + a.element, a.element, a.biso);
@@ -330,7 +329,7 @@ TEST(PowderPatternDiffraction, ParametersOptionAndDefaults)
 TEST(PowderPatternDiffraction, HalfWidthOfTheRowsAndTheFastMode)
 {
    // W = 3e-5 rad^2: FWHM 0.314 degrees, 5 FWHM are 156 points of 0.01 degrees.
-   SmallPhase s(5, 5, 5, 20 * kDeg, 0.01f * kDeg, 2000);
+   SmallPhase s(5, 5, 5, 20 * kDegToRadF, 0.01f * kDegToRadF, 2000);
    EXPECT_EQ(156, s.phase->GetProfileHalfWidth());
    s.pattern.GetOption(0).SetChoice(1);
    {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "core/Angles.h"
 #include "core/VarnexException.h"
 #include "diffraction/PowderPattern.h"
 #include "diffraction/PowderTestComponent.h"
@@ -20,7 +21,6 @@ using Import = std::function<void(PowderPattern&, const std::string&)>;
 
 const std::string kFixtures = std::string(VARNEX_TEST_DATA_DIR) + "/diffraction/powder/";
 const std::string kShared = std::string(VARNEX_SHARED_DATA_DIR) + "/powder/";
-constexpr double kDegToRad = 0.017453292519943295;
 
 const struct
 {

@@ -238,6 +238,16 @@ TEST(ReflectionList, ListsThatCannotBeBuiltAreRefusedNamingTheCrystal)
    {
       EXPECT_NE(std::string::npos, std::string(e.what()).find("more than the 1000000 a powder"))
           << e.what();
+      // Counted without building the list, it is the length the list has before the merge.
+      const std::string what = e.what();
+      const std::size_t end = what.find(" reflections of crystal \"long\"");
+      ASSERT_NE(std::string::npos, end) << what;
+      const std::size_t begin = what.rfind(' ', end - 1) + 1;
+      const std::string count = what.substr(begin, end - begin);
+      EXPECT_EQ(0, data.GetNbRefl());
+      data.GenHKLFullSpace(0.5f, false); // P1: no absence to remove
+      EXPECT_EQ(count, std::to_string(data.GetNbRefl()));
+      data.SetHKL(CrystVector<float>(0), CrystVector<float>(0), CrystVector<float>(0));
    }
    EXPECT_EQ(0, data.GetNbRefl());
 

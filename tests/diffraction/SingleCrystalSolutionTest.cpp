@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Angles.h"
 #include "core/Random.h"
 #include "crystal/Atom.h"
 #include "crystal/Crystal.h"
@@ -18,13 +19,12 @@ using namespace Varnex;
 
 namespace
 {
-constexpr float kDegree = 3.14159265f / 180;
 const float kTrue[2][3] = {{0.12f, 0.23f, 0.34f}, {0.41f, 0.07f, 0.28f}};
 
 // An iron and an oxygen atom in a triclinic P-1 cell.
 struct FeO
 {
-   FeO() : crystal(5.1f, 6.2f, 7.3f, 95 * kDegree, 100 * kDegree, 105 * kDegree, "P-1")
+   FeO() : crystal(5.1f, 6.2f, 7.3f, 95 * kDegToRadF, 100 * kDegToRadF, 105 * kDegToRadF, "P-1")
    {
       auto* fe = new ScatteringPowerAtom("Fe", "Fe", 0.5f);
       auto* o = new ScatteringPowerAtom("O", "O", 0.8f);

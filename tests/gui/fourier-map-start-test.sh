@@ -17,13 +17,25 @@ fail() {
   exit 1
 }
 
+# The first window whose name matches, searched for again until the deadline (seconds): one
+# search walks the window tree and ends on a BadWindow when a short-lived window vanishes under
+# it, as happens on a loaded machine while the program starts.
+find_window() {
+  local deadline=$((SECONDS + $2)) found
+  while :; do
+    found=$(xdotool search --name "$1" 2>/dev/null | head -1)
+    [ -n "$found" ] && { echo "$found"; return 0; }
+    [ "$SECONDS" -ge "$deadline" ] && return 1
+    sleep 0.1
+  done
+}
+
 "$tarkel" -i "$data/canvas/cubic-p1.xml" --loadfouriergrd "$data/view3d/blob.grd" \
   >"$work/out.txt" 2>&1 &
 pid=$!
 
-view=$(timeout 60 xdotool search --sync --name '^Cube$' | head -1)
-[ -n "$view" ] || fail "no window titled Cube"
-xdotool search --name '^About Tarkel$' >/dev/null 2>&1 && fail "the About box opened"
+view=$(find_window '^Cube$' 60) || fail "no window titled Cube"
+find_window '^About Tarkel$' 1 >/dev/null && fail "the About box opened"
 grep -q '^name=blob.grd$' out.txt || fail "the map was not read"
 sleep 2 # the first paint
 import -window "$view" view.png || fail "no screenshot"

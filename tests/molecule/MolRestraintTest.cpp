@@ -16,7 +16,7 @@ namespace
 // Places atom 4 so that the dihedral angle 1-2-3-4 is `degrees` (IUPAC sign).
 void SetDihedral(MolAtom& a4, float degrees)
 {
-   const float t = degrees * kDeg;
+   const float t = degrees * kDegToRadF;
    a4.X() = 2.f;
    a4.Y() = 1.2f * std::cos(t);
    a4.Z() = 1.2f * std::sin(t);
@@ -54,14 +54,15 @@ TEST(MolRestraint, FlatBottomedCosts)
       EXPECT_NEAR(FlatBottomCost(k.value, k.ideal, k.delta, k.sigma), k.cost, 1e-3 * (1 + k.cost))
           << k.value;
    // Torsions are compared over the nearest turn.
-   const Case torsion[] = {{-178 * kDeg, 178 * kDeg, 5 * kDeg, 10 * kDeg, 0},
-                           {-178 * kDeg, 170 * kDeg, 5 * kDeg, 10 * kDeg, 0.49f},
-                           {178 * kDeg, -170 * kDeg, 5 * kDeg, 10 * kDeg, 0.49f},
-                           {60 * kDeg, -60 * kDeg, 0, 60 * kDeg, 4},
-                           {180 * kDeg, -180 * kDeg, 0, 1 * kDeg, 0}};
+   const Case torsion[] = {
+       {-178 * kDegToRadF, 178 * kDegToRadF, 5 * kDegToRadF, 10 * kDegToRadF, 0},
+       {-178 * kDegToRadF, 170 * kDegToRadF, 5 * kDegToRadF, 10 * kDegToRadF, 0.49f},
+       {178 * kDegToRadF, -170 * kDegToRadF, 5 * kDegToRadF, 10 * kDegToRadF, 0.49f},
+       {60 * kDegToRadF, -60 * kDegToRadF, 0, 60 * kDegToRadF, 4},
+       {180 * kDegToRadF, -180 * kDegToRadF, 0, 1 * kDegToRadF, 0}};
    for (const Case& k : torsion)
       EXPECT_NEAR(FlatBottomTorsionCost(k.value, k.ideal, k.delta, k.sigma), k.cost, 1e-3)
-          << k.value / kDeg << " from " << k.ideal / kDeg;
+          << k.value / kDegToRadF << " from " << k.ideal / kDegToRadF;
 }
 
 TEST(MolRestraint, CostsAndNamesOfTheThreeKinds)
@@ -74,21 +75,23 @@ TEST(MolRestraint, CostsAndNamesOfTheThreeKinds)
    EXPECT_NEAR(bond.GetLogLikelihood(), 9, 1e-3); // (1.5 - 1.47) / 0.01
    EXPECT_EQ(bond.GetBondOrder(), 1.f);
 
-   MolBondAngle& angle = m.mol.AddBondAngle(*m.a1, *m.a2, *m.a3, 90 * kDeg, 5 * kDeg, 0);
+   MolBondAngle& angle =
+       m.mol.AddBondAngle(*m.a1, *m.a2, *m.a3, 90 * kDegToRadF, 5 * kDegToRadF, 0);
    EXPECT_EQ(angle.GetName(), "C1-C2-C3");
    const float actual = std::acos(-0.5f / 1.3f);
    EXPECT_NEAR(angle.ActualAngle(), actual, 1e-5);
-   EXPECT_NEAR(angle.GetLogLikelihood(), std::pow((actual - 90 * kDeg) / (5 * kDeg), 2), 1e-3);
+   EXPECT_NEAR(angle.GetLogLikelihood(), std::pow((actual - 90 * kDegToRadF) / (5 * kDegToRadF), 2),
+               1e-3);
 
    // A chiral restraint at -60 degrees is met at -60 and violated at +60.
-   MolDihedralAngle& dihedral =
-       m.mol.AddDihedralAngle(*m.a1, *m.a2, *m.a3, *m.a4, -60 * kDeg, 10 * kDeg, 5 * kDeg);
+   MolDihedralAngle& dihedral = m.mol.AddDihedralAngle(*m.a1, *m.a2, *m.a3, *m.a4, -60 * kDegToRadF,
+                                                       10 * kDegToRadF, 5 * kDegToRadF);
    EXPECT_EQ(dihedral.GetName(), "C1-C2-C3-O4");
    SetDihedral(*m.a4, -60);
-   EXPECT_NEAR(dihedral.ActualAngle(), -60 * kDeg, 1e-4);
+   EXPECT_NEAR(dihedral.ActualAngle(), -60 * kDegToRadF, 1e-4);
    EXPECT_EQ(dihedral.GetLogLikelihood(), 0);
    SetDihedral(*m.a4, 60);
-   EXPECT_NEAR(dihedral.ActualAngle(), 60 * kDeg, 1e-4);
+   EXPECT_NEAR(dihedral.ActualAngle(), 60 * kDegToRadF, 1e-4);
    EXPECT_NEAR(dihedral.GetLogLikelihood(), std::pow(115.f / 10.f, 2), 1e-2);
 }
 
@@ -155,9 +158,10 @@ TEST(MolRestraint, XMLElements)
 {
    Chain m;
    MolBond& bond = m.mol.AddBond(*m.a1, *m.a2, 1.54f, 0.02f, 0.05f, 2);
-   MolBondAngle& angle = m.mol.AddBondAngle(*m.a1, *m.a2, *m.a3, 109.5f * kDeg, 1 * kDeg, 2 * kDeg);
-   MolDihedralAngle& dihedral =
-       m.mol.AddDihedralAngle(*m.a1, *m.a2, *m.a3, *m.a4, -60 * kDeg, 5 * kDeg, 10 * kDeg);
+   MolBondAngle& angle =
+       m.mol.AddBondAngle(*m.a1, *m.a2, *m.a3, 109.5f * kDegToRadF, 1 * kDegToRadF, 2 * kDegToRadF);
+   MolDihedralAngle& dihedral = m.mol.AddDihedralAngle(*m.a1, *m.a2, *m.a3, *m.a4, -60 * kDegToRadF,
+                                                       5 * kDegToRadF, 10 * kDegToRadF);
    m.a2->SetOccupancy(0.5f);
    std::ostringstream os;
    m.a2->XMLOutput(os, 1);
@@ -184,8 +188,8 @@ TEST(MolRestraint, XMLElements)
    };
    read(angle, "<BondAngle Atom1=\"C3\" Atom3=\"C1\" Angle=\"109.5\" Sigma=\"3\"/>");
    EXPECT_FLOAT_EQ(angle.GetIdealAngle(), 1.911136f);
-   EXPECT_FLOAT_EQ(angle.GetAngleSigma(), 3 * kDeg);
-   EXPECT_FLOAT_EQ(angle.GetAngleDelta(), 2 * kDeg);
+   EXPECT_FLOAT_EQ(angle.GetAngleSigma(), 3 * kDegToRadF);
+   EXPECT_FLOAT_EQ(angle.GetAngleDelta(), 2 * kDegToRadF);
    EXPECT_EQ(angle.GetName(), "C3-C2-C1");
    read(*m.a3, "<Atom Name=\"C3b\" ScattPow=\"O\" x=\"1\" y=\"2\" z=\"3\" Occup=\"0.75\" "
                "Extra=\"1\"/>");
@@ -203,7 +207,7 @@ TEST(MolRestraint, XMLElements)
    EXPECT_FLOAT_EQ(bond.GetLengthSigma(), 0.02f);
    EXPECT_FLOAT_EQ(bond.GetBondOrder(), 1.5f);
    EXPECT_FLOAT_EQ(dihedral.GetIdealAngle(), 3.14159265f);
-   EXPECT_FLOAT_EQ(dihedral.GetAngleSigma(), 5 * kDeg);
+   EXPECT_FLOAT_EQ(dihedral.GetAngleSigma(), 5 * kDegToRadF);
    EXPECT_EQ(out.str(),
              "XML: \"Bond\" C1-C2: no atom named \"Nope\" in Molecule:M; \"Atom1\" ignored\n"
              "XML: \"Bond\" C1-O4: \"abc\" is not a valid \"Length\"; ignored\n"

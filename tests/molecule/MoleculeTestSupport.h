@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Angles.h"
 #include "core/RefinableObjClock.h"
 #include "core/VarnexException.h"
 #include "core/XMLCrystTag.h"
@@ -19,8 +20,6 @@
 
 namespace VarnexTest
 {
-
-constexpr float kDeg = 0.017453292519943295f;
 
 // A cubic crystal of edge 10 with carbon, oxygen and hydrogen atom types named C, O and H.
 struct MoleculeCrystal

@@ -38,8 +38,8 @@ std::unique_ptr<Molecule> Ethanol(MoleculeCrystal& c)
    mol->AddBond(c1, c2, 1.52f, 0.01f, 0.02f);
    mol->AddBond(c2, o, 1.43f, 0.02f, 0.03f, 1.5f);
    mol->AddBond(o, h, 0.96f, 0.01f, 0.02f);
-   mol->AddBondAngle(c1, c2, o, 109.5f * kDeg, 1 * kDeg, 2 * kDeg);
-   mol->AddDihedralAngle(c1, c2, o, h, -60 * kDeg, 5 * kDeg, 10 * kDeg);
+   mol->AddBondAngle(c1, c2, o, 109.5f * kDegToRadF, 1 * kDegToRadF, 2 * kDegToRadF);
+   mol->AddDihedralAngle(c1, c2, o, h, -60 * kDegToRadF, 5 * kDegToRadF, 10 * kDegToRadF);
    mol->SetX(0.25f);
    mol->SetY(0.5f);
    mol->SetZ(0.75f);
@@ -96,7 +96,7 @@ TEST(MoleculeXML, WrittenAndReadBackGivesTheSameMolecule)
    ASSERT_EQ(back->GetBondAngleList().size(), 1u);
    EXPECT_FLOAT_EQ(back->GetBondAngleList()[0]->GetIdealAngle(), 1.911136f);
    ASSERT_EQ(back->GetDihedralAngleList().size(), 1u);
-   EXPECT_FLOAT_EQ(back->GetDihedralAngleList()[0]->GetIdealAngle(), -60 * kDeg);
+   EXPECT_FLOAT_EQ(back->GetDihedralAngleList()[0]->GetIdealAngle(), -60 * kDegToRadF);
    EXPECT_EQ(back->GetDihedralAngleList()[0]->GetName(), "C1-C2-O1-H1");
    EXPECT_NEAR(back->GetLogLikelihood(), mol->GetLogLikelihood(), 1e-3);
    EXPECT_TRUE(back->GetPar(1).IsFixed());

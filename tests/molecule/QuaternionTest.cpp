@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Angles.h"
 #include "core/VarnexException.h"
 #include "core/XMLCrystTag.h"
 #include "molecule/Quaternion.h"
@@ -18,8 +19,6 @@ using VarnexTest::ExceptionMessage;
 
 namespace
 {
-
-constexpr float kPi = 3.14159265f;
 
 struct Vec
 {
@@ -72,10 +71,10 @@ TEST(Quaternion, IdentityAndAxisAngleRotations)
    EXPECT_TRUE(identity.IsUnit());
    ExpectNear(Turned(identity, {1.5f, -2.f, 3.f}), {1.5f, -2.f, 3.f}, 0);
 
-   const Quaternion z90 = Quaternion::FromAxisAngle(kPi / 2, 0, 0, 1);
+   const Quaternion z90 = Quaternion::FromAxisAngle(kPiF / 2, 0, 0, 1);
    ExpectNear(Turned(z90, {1, 0, 0}), {0, 1, 0}, 1e-6f);
    // The axis need not be of unit length.
-   const Quaternion z90long = Quaternion::FromAxisAngle(kPi / 2, 0, 0, 5);
+   const Quaternion z90long = Quaternion::FromAxisAngle(kPiF / 2, 0, 0, 5);
    EXPECT_FLOAT_EQ(z90long.Q0(), z90.Q0());
    EXPECT_FLOAT_EQ(z90long.Q3(), z90.Q3());
    EXPECT_FLOAT_EQ(z90.Q0(), std::sqrt(0.5f));
@@ -84,8 +83,8 @@ TEST(Quaternion, IdentityAndAxisAngleRotations)
    EXPECT_EQ(z90.Q2(), 0);
 
    // Turning by a*b turns first by b (about x), then by a (about z).
-   Quaternion a = Quaternion::FromAxisAngle(kPi / 2, 0, 0, 1);
-   a *= Quaternion::FromAxisAngle(kPi / 2, 1, 0, 0);
+   Quaternion a = Quaternion::FromAxisAngle(kPiF / 2, 0, 0, 1);
+   a *= Quaternion::FromAxisAngle(kPiF / 2, 1, 0, 0);
    ExpectNear(Turned(a, {0, 1, 0}), {0, 0, 1}, 1e-6f);
    ExpectNear(Turned(a, {1, 0, 0}), {0, 1, 0}, 1e-6f);
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "OptimTestObjects.h"
+#include "core/ConfigurationRefused.h"
 #include "core/InformUser.h"
 #include "core/Random.h"
 #include "core/WindowFactories.h"
@@ -84,6 +86,76 @@ TEST_P(MonteCarloRunFrameTest, ObjectExceptionEndsTheRunCleanlyAndPropagates)
    EXPECT_EQ(0, nbTrial);
 }
 
+// A proposal that cannot be costed (a cell over the reflection cap) is a rejected trial: the run
+// goes on from the last accepted configuration, says so once and ends as usual.
+TEST_P(MonteCarloRunFrameTest, UncostableProposalsAreRejectedTrials)
+{
+   ScriptedObj a("a", 0.5f);
+   a.mRefuseAbove = 0.7f;
+   a.mCost = [](float x) { return -10 * x; }; // the best lies against the refused region
+   opt.AddObject(a);
+   long nbTrial = 3000;
+   {
+      const MessageCapture messages;
+      VarnexTest::CoutCapture capture;
+      opt.RunSearch(nbTrial, true, 0);
+      const long nbRefusal = std::count_if(
+          gMessages.begin(), gMessages.end(),
+          [](auto& m)
+          {
+             return m.find("x=") != std::string::npos &&
+                    m.find("cannot be costed; such trials are rejected (said once per run)") !=
+                        std::string::npos;
+          });
+      EXPECT_EQ(1, nbRefusal);
+   }
+   EXPECT_EQ(0, a.mNbCostRefused);
+   EXPECT_GT(a.mNbRefusal, 100);
+   EXPECT_LE(a.mX, 0.7f);
+   EXPECT_GT(a.mX, 0.6f);
+   EXPECT_FLOAT_EQ(-10 * a.mX, opt.GetBestCost());
+   EXPECT_FALSE(opt.IsOptimizing());
+   EXPECT_EQ(1, a.mNbEnd);
+}
+
+// A random start draws again while its configuration cannot be costed; when no draw can be, it
+// refuses without the emergency save of an exception.
+TEST_P(MonteCarloRunFrameTest, RandomStartDrawsAgainThenRefuses)
+{
+   ScriptedObj a("a", 0.05f);
+   a.mRefuseAbove = 0.1f; // nine draws in ten refused
+   opt.AddObject(a);
+   {
+      const MessageCapture messages;
+      opt.RandomStart();
+      ASSERT_EQ(1u, gMessages.size());
+      EXPECT_NE(std::string::npos, gMessages[0].find("drawing again (at most 50 draws)"))
+          << gMessages[0];
+   }
+   EXPECT_LE(a.mX, 0.1f);
+   EXPECT_GT(a.mNbRefusal, 0);
+
+   a.mRefuseAbove = -1;
+   a.mNbRefusal = 0;
+   {
+      const MessageCapture messages;
+      try
+      {
+         opt.RandomStart();
+         ADD_FAILURE() << "no refusal";
+      }
+      catch (const ConfigurationRefused& refusal)
+      {
+         EXPECT_NE(std::string::npos, std::string(refusal.what())
+                                          .find("none of 50 random configurations can be "
+                                                "costed; the last one: ScriptedObj: x="))
+             << refusal.what();
+      }
+   }
+   EXPECT_EQ(OptimizationObj::kMaxNbRandomDraw, a.mNbRefusal);
+   EXPECT_TRUE(std::filesystem::is_empty(".")) << "something was saved";
+}
+
 TEST_P(MonteCarloRunFrameTest, StopRequestFromAnotherThread)
 {
    ToyLandscape toy("toy");
@@ -121,8 +193,9 @@ TEST_P(MonteCarloRunFrameTest, StopRequestFromAnotherThread)
 
 TEST_P(MonteCarloRunFrameTest, WindowThreadReadsTheRunsFiguresWhileItGoes)
 {
-   // A window shows the trial count and the costs from its own thread during the run; the run
-   // waits once, midway, until the window has seen it going.
+   // A window shows the trial count and the costs from its own thread during the run, and asks
+   // whether its object is being refined; the run waits once, midway, until the window has seen
+   // it going.
    ScriptedObj a("a");
    std::atomic<bool> seen{false}, done{false};
    long nbCall = 0;
@@ -142,7 +215,7 @@ TEST_P(MonteCarloRunFrameTest, WindowThreadReadsTheRunsFiguresWhileItGoes)
           while (!done)
           {
              const long trial = opt.GetTrialCounter();
-             if (trial > 0 && opt.IsOptimizing())
+             if (trial > 0 && opt.IsOptimizing() && a.IsBeingRefined())
              {
                 largestTrialSeen = std::max(largestTrialSeen, trial);
                 lowestBestSeen =
@@ -157,6 +230,7 @@ TEST_P(MonteCarloRunFrameTest, WindowThreadReadsTheRunsFiguresWhileItGoes)
    window.join();
    EXPECT_GT(largestTrialSeen, 0);
    EXPECT_GE(lowestBestSeen, opt.GetBestCost()); // the best only falls
+   EXPECT_FALSE(a.IsBeingRefined());
 }
 
 TEST_P(MonteCarloRunFrameTest, WindowsFollowNewBestsAtTheirOwnPace)

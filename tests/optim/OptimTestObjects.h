@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ConfigurationRefused.h"
 #include "core/RefinableObj.h"
 #include "core/VarnexException.h"
 #include "optim/MonteCarloObj.h"
@@ -75,6 +76,8 @@ public:
    float GetLogLikelihood() const override
    {
       ++mNbCostCall;
+      if (mX > mRefuseAbove)
+         ++mNbCostRefused;
       if (mNbCostCall == mThrowAtCall)
          throw Varnex::VarnexException("ScriptedObj: cost failed");
       return mCost ? mCost(mX) : mFlatCost;
@@ -99,8 +102,22 @@ public:
       RefinableObj::EndOptimization();
    }
    void OnNewBestConfig() override { ++mNbNewBest; }
+   // Cannot be costed while x lies above mRefuseAbove, as a cell too large for its reflections.
+   void Prepare() override
+   {
+      ++mNbPrepare;
+      if (!(mX > mRefuseAbove))
+         return;
+      ++mNbRefusal;
+      throw Varnex::ConfigurationRefused("ScriptedObj: x=" + std::to_string(mX) +
+                                         " cannot be costed");
+   }
 
    float mX;
+   float mRefuseAbove = 2;
+   long mNbPrepare = 0, mNbRefusal = 0;
+   // Costs asked of a configuration that Prepare refuses.
+   mutable long mNbCostRefused = 0;
    Varnex::RefinableObjClock mClock;
    float mFlatCost = 5;
    std::function<float(float)> mCost;

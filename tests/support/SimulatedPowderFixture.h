@@ -1,6 +1,7 @@
 #ifndef VARNEX_TESTS_SIMULATEDPOWDERFIXTURE_H
 #define VARNEX_TESTS_SIMULATEDPOWDERFIXTURE_H
 
+#include "core/Angles.h"
 #include "crystal/Atom.h"
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPowerAtom.h"
@@ -18,11 +19,12 @@ namespace VarnexTest
 // pattern is the calculated one.
 struct SimulatedPowderFixture
 {
-   static constexpr float kDeg = 0.017453292f;
    static constexpr unsigned int NB_POINT = 1251;
    static constexpr float TRUTH[2][3] = {{0.12f, 0.17f, 0.09f}, {0.31f, 0.05f, 0.22f}};
 
-   SimulatedPowderFixture() : crystal(7.5f, 9.1f, 11.3f, 90 * kDeg, 105 * kDeg, 90 * kDeg, "P 21/c")
+   SimulatedPowderFixture()
+       : crystal(7.5f, 9.1f, 11.3f, 90 * Varnex::kDegToRadF, 105 * Varnex::kDegToRadF,
+                 90 * Varnex::kDegToRadF, "P 21/c")
    {
       auto* copper = new Varnex::ScatteringPowerAtom("Cu", "Cu", 0.6f);
       auto* oxygen = new Varnex::ScatteringPowerAtom("O", "O", 1.2f);
@@ -30,7 +32,7 @@ struct SimulatedPowderFixture
       crystal.AddScatteringPower(oxygen);
       crystal.AddScatterer(new Varnex::Atom(TRUTH[0][0], TRUTH[0][1], TRUTH[0][2], "Cu1", copper));
       crystal.AddScatterer(new Varnex::Atom(TRUTH[1][0], TRUTH[1][1], TRUTH[1][2], "O1", oxygen));
-      pattern.SetPowderPatternPar(10 * kDeg, 0.04f * kDeg, NB_POINT);
+      pattern.SetPowderPatternPar(10 * Varnex::kDegToRadF, 0.04f * Varnex::kDegToRadF, NB_POINT);
       phase = AddComponents(pattern, crystal);
       Varnex::CrystVector<float> obs(NB_POINT);
       obs = 1.f;
@@ -51,8 +53,8 @@ struct SimulatedPowderFixture
       auto* background = new Varnex::PowderPatternBackground;
       pattern.AddPowderPatternComponent(*background);
       Varnex::CrystVector<float> bx(2), by(2);
-      bx(0) = 10 * kDeg;
-      bx(1) = 60 * kDeg;
+      bx(0) = 10 * Varnex::kDegToRadF;
+      bx(1) = 60 * Varnex::kDegToRadF;
       by = 20.f;
       background->SetInterpPoints(bx, by);
       auto* diffraction = new Varnex::PowderPatternDiffraction;

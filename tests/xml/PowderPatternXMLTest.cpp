@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "EnvironmentTestSupport.h"
+#include "core/Angles.h"
 #include "core/VarnexException.h"
 #include "core/XMLCrystTag.h"
 #include "crystal/Crystal.h"
@@ -24,8 +25,6 @@ class PowderPatternXMLTest : public VarnexTest::EnvironmentTest
 {
 };
 
-constexpr float kDeg = 0.017453292f;
-
 // Points at 2theta (degrees) with intensities; the points listed in `refined` are freed.
 void SetPoints(PowderPatternBackground& background, const std::vector<float>& degrees,
                const std::vector<float>& intensities, const std::vector<int>& refined = {})
@@ -34,7 +33,7 @@ void SetPoints(PowderPatternBackground& background, const std::vector<float>& de
    CrystVector<float> ttheta(n), intensity(n);
    for (long i = 0; i < n; ++i)
    {
-      ttheta(i) = degrees[i] * kDeg;
+      ttheta(i) = degrees[i] * kDegToRadF;
       intensity(i) = intensities[i];
    }
    background.SetInterpPoints(ttheta, intensity);
@@ -65,8 +64,8 @@ PowderPattern& MakePattern(Crystal& crystal, unsigned int nbPoint)
    auto* pattern = new PowderPattern;
    pattern->SetName("pattern");
    pattern->SetWavelength("Cu", 0.43f);
-   pattern->GetPar("2Theta0")->SetValue(0.01f * kDeg);
-   pattern->SetPowderPatternPar(10 * kDeg, 0.05f * kDeg, nbPoint);
+   pattern->GetPar("2Theta0")->SetValue(0.01f * kDegToRadF);
+   pattern->SetPowderPatternPar(10 * kDegToRadF, 0.05f * kDegToRadF, nbPoint);
    auto* background = new PowderPatternBackground;
    background->SetName("bg");
    SetPoints(*background, {10, 30, 50}, {40, 30, 20}, {1});
@@ -81,8 +80,8 @@ PowderPattern& MakePattern(Crystal& crystal, unsigned int nbPoint)
    for (unsigned int i = 0; i < nbPoint; ++i)
       obs(i) = 50.f + static_cast<float>(i % 17);
    pattern->SetPowderPatternObs(obs);
-   pattern->AddExcludedRegion(10 * kDeg, 20 * kDeg);
-   pattern->AddExcludedRegion(5 * kDeg, 8 * kDeg);
+   pattern->AddExcludedRegion(10 * kDegToRadF, 20 * kDegToRadF);
+   pattern->AddExcludedRegion(5 * kDegToRadF, 8 * kDegToRadF);
    return *pattern;
 }
 
@@ -268,8 +267,8 @@ TEST_F(PowderPatternXMLTest, PatternReadsBackWithItsComponentsDataAndRegions)
       ASSERT_EQ(written.GetPowderPatternObs()(i), read->GetPowderPatternObs()(i));
       ASSERT_EQ(written.GetPowderPatternObsSigma()(i), read->GetPowderPatternObsSigma()(i));
    }
-   EXPECT_EQ(5 * kDeg, read->GetExcludedRegionMin2Theta()(0));
-   EXPECT_EQ(20 * kDeg, read->GetExcludedRegionMax2Theta()(1));
+   EXPECT_EQ(5 * kDegToRadF, read->GetExcludedRegionMin2Theta()(0));
+   EXPECT_EQ(20 * kDegToRadF, read->GetExcludedRegionMax2Theta()(1));
    EXPECT_EQ(0.43f, read->GetRadiation().GetXRayTubeAlpha2Alpha1Ratio());
    EXPECT_EQ(WriteElement(*read), text);
 }

@@ -668,3 +668,75 @@ TEST_F(CrystalViewTest, FollowsARunStartedFromItsWindowAndClosesMidRun)
    EXPECT_EQ(mpWindow->GetGLCanvas(), nullptr);
    EXPECT_EQ(TextOf(TextControlOf(&optimWindow->GetTrialCountField())), "0");
 }
+
+// During a run only the run draws the crystal. "&Update" and "Change display Limits" ask it for
+// a drawing at its next progress step, even when no new best comes (here the cost never
+// changes); the map commands, which read the crystal's cell, are refused. Out of the run, a new
+// name retitles the view at once.
+TEST_F(CrystalViewTest, ViewCommandsMidRunAndRenaming)
+{
+   TempDir dir; // the run's stop file
+   auto optimizer = std::make_unique<MonteCarloObj>("still");
+   optimizer->AddObject(*mpCrystal);
+   auto* optimWindow = dynamic_cast<WXMonteCarloObj*>(optimizer->WXCreate(mpPage));
+   ASSERT_NE(optimWindow, nullptr);
+   mpPage->AddWindow(optimWindow);
+   wxTextCtrl* count = TextControlOf(&optimWindow->GetTrialCountField());
+   TypeInto(count, "2000000000");
+   PressEnter(count);
+   unsigned long generation = 0;
+   mpWindow->GetScene().TakeNewer(generation);
+   const auto newDrawing = [&]
+   {
+      const auto start = std::chrono::steady_clock::now();
+      while (mpWindow->GetScene().TakeNewer(generation) == nullptr)
+      {
+         if (std::chrono::steady_clock::now() - start > std::chrono::seconds(30))
+            return false;
+         PumpEvents();
+         wxMilliSleep(1);
+      }
+      // Not the drawing of the run's end.
+      return GetOptimizationRunner().IsActive();
+   };
+   const auto newDrawingAfter = [&](Cmd c)
+   {
+      Command(c);
+      return newDrawing();
+   };
+   CoutCapture quiet;
+   SendMenuCommand(optimWindow, kIdRunOptimization.GetId());
+   ASSERT_TRUE(GetOptimizationRunner().IsActive());
+   // Well past the drawing of the run's first best configuration, at its first progress step.
+   while (GetOptimizationRunner().IsActive() && optimizer->GetTrialCounter() < 30000)
+      PumpEvents();
+   mpWindow->GetScene().TakeNewer(generation);
+   EXPECT_TRUE(newDrawingAfter(Cmd::Update));
+   {
+      ScriptedDialogsScope d;
+      d->Answer("0 0.5 0 1 0 1");
+      EXPECT_TRUE(newDrawingAfter(Cmd::ChangeDisplayLimits));
+      EXPECT_EQ(mpWindow->GetScene().GetBox().xMax, 0.5f);
+   }
+   for (const Cmd c : {Cmd::LoadFourierMap, Cmd::AddContourValue, Cmd::ChangeContourValue,
+                       Cmd::ChangeFourierLimits})
+   {
+      ScriptedDialogsScope d;
+      d->Answer(kBlob);
+      Command(c);
+      ASSERT_EQ(d->GetShown().size(), 1u);
+      EXPECT_EQ(d->GetShown()[0].message, "An optimization is running: stop it first !");
+   }
+   EXPECT_EQ(mpCanvas->GetNbContours(), 0u);
+   SendMenuCommand(optimWindow, kIdStopOptimization.GetId());
+   while (GetOptimizationRunner().IsActive())
+   {
+      PumpEvents();
+      wxMilliSleep(1);
+   }
+   PumpEvents();
+
+   Commit(mpWindow->GetNameField(), "Renamed");
+   EXPECT_EQ(mpCrystal->GetName(), "Renamed");
+   EXPECT_EQ(mpCanvas->GetParent()->GetLabel(), "Renamed");
+}

@@ -9,6 +9,7 @@
 #include <wx/button.h>
 
 #include "CrystalWindowFixture.h"
+#include "core/Angles.h"
 #include "gui/WXField.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
@@ -26,8 +27,6 @@ using MolCmd = WXMolecule::Command;
 
 namespace
 {
-constexpr float kDegree = std::numbers::pi_v<float> / 180;
-
 class MoleculeWindowTest : public CrystalWindowTest
 {
 protected:
@@ -236,7 +235,7 @@ TEST_F(MoleculeWindowTest, AddingRestraintsAsksForTheAtomsAndRefusesEqualOnes)
    EXPECT_FLOAT_EQ(bond.GetBondOrder(), 1.f);
    const MolBondAngle& angle = *mpMolecule->GetBondAngleList()[0];
    EXPECT_EQ(angle.GetName(), "A0-A1-A2");
-   EXPECT_NEAR(angle.GetIdealAngle(), 109 * kDegree, 1e-6);
+   EXPECT_NEAR(angle.GetIdealAngle(), 109 * kDegToRadF, 1e-6);
    EXPECT_FLOAT_EQ(angle.GetAngleSigma(), 0.01f);
    EXPECT_FLOAT_EQ(angle.GetAngleDelta(), 0.05f);
    const MolDihedralAngle& dihedral = *mpMolecule->GetDihedralAngleList()[0];
@@ -471,7 +470,7 @@ TEST_F(MoleculeWindowTest, OptimizingTheStartingConformationMeetsTheRestraints)
    AddAtoms(3);
    mpMolecule->AddBond(Atom(0), Atom(1), 1.5f, 0.01f, 0.05f);
    mpMolecule->AddBond(Atom(1), Atom(2), 1.5f, 0.01f, 0.05f);
-   mpMolecule->AddBondAngle(Atom(0), Atom(1), Atom(2), 109 * kDegree, 0.01f, 0.05f);
+   mpMolecule->AddBondAngle(Atom(0), Atom(1), Atom(2), 109 * kDegToRadF, 0.01f, 0.05f);
    ASSERT_GT(mpMolecule->GetLogLikelihood(), 100.f);
    ScriptedDialogsScope d;
    Run(MolCmd::OptimizeConformation);

@@ -4,14 +4,13 @@
 #include <limits>
 #include <vector>
 
+#include "core/Angles.h"
 #include "gui/objects/PowderGraphView.h"
 
 using namespace Varnex;
 
 namespace
 {
-constexpr float kDeg = 0.017453292519943295f;
-
 TEST(AxisTicks, StepsOfOneToNineUnitsFromBelowTheMinimum)
 {
    struct Case
@@ -56,7 +55,7 @@ protected:
    void SetUp() override
    {
       mClock.Tick();
-      mView.SetData(mObs, mCalc, 10 * kDeg, 1 * kDeg, mSigma, mClock);
+      mView.SetData(mObs, mCalc, 10 * kDegToRadF, 1 * kDegToRadF, mSigma, mClock);
    }
    std::vector<float> mObs{5, 40, 100, 30, -2};
    std::vector<float> mCalc{6, 120, 80, 20, 1};
@@ -120,17 +119,17 @@ TEST_F(PowderGraph, ZoomClampsAndKeepsOnNewCalculationOnly)
    EXPECT_EQ(r.yMin, -10);
    EXPECT_EQ(r.yMax, 90);
 
-   mView.SetData(mObs, {1, 2, 3, 4, 5}, 10 * kDeg, 1 * kDeg, mSigma, mClock);
+   mView.SetData(mObs, {1, 2, 3, 4, 5}, 10 * kDegToRadF, 1 * kDegToRadF, mSigma, mClock);
    EXPECT_EQ(mView.GetRange().first, 1);
    EXPECT_EQ(mView.GetRange().yMax, 90);
 
    mClock.Tick(); // a new grid or new observed data
-   mView.SetData(mObs, mCalc, 10 * kDeg, 1 * kDeg, mSigma, mClock);
+   mView.SetData(mObs, mCalc, 10 * kDegToRadF, 1 * kDegToRadF, mSigma, mClock);
    EXPECT_EQ(mView.GetRange().first, 0);
    EXPECT_EQ(mView.GetRange().yMax, 120);
 
    ASSERT_TRUE(mView.Zoom(11, 0, 13, 90));
-   mView.SetData({1, 2, 3}, {1, 2, 3}, 0, kDeg, {0, 0, 0}, mClock); // fewer points
+   mView.SetData({1, 2, 3}, {1, 2, 3}, 0, kDegToRadF, {0, 0, 0}, mClock); // fewer points
    EXPECT_EQ(mView.GetRange().last, 2);
    mView.ResetRange();
    EXPECT_EQ(mView.GetRange().last, 2);
@@ -151,7 +150,7 @@ TEST(PowderGraphData, EmptyFlatAndShortCalculated)
    EXPECT_EQ(view.GetNbCalcPoint(), 0);
    EXPECT_EQ(view.GetSigma().size(), 3u); // a missing sigma is 0
 
-   view.SetData({1, 2, 3, 4}, {1, 2}, 0, kDeg, {1, 1, 1, 1}, clock);
+   view.SetData({1, 2, 3, 4}, {1, 2}, 0, kDegToRadF, {1, 1, 1, 1}, clock);
    EXPECT_EQ(view.GetNbCalcPoint(), 2);
 }
 

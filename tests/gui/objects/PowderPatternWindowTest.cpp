@@ -13,6 +13,7 @@
 
 #include "GuiTestSupport.h"
 #include "ScriptedDialogs.h"
+#include "core/Angles.h"
 #include "core/VarnexException.h"
 #include "crystal/Crystal.h"
 #include "diffraction/PowderPattern.h"
@@ -33,7 +34,6 @@ using namespace VarnexTest;
 namespace
 {
 using Command = WXPowderPattern::Command;
-constexpr float kDeg = 0.017453292519943295f;
 
 std::vector<std::string> ItemsOf(const wxMenu& menu)
 {
@@ -121,7 +121,7 @@ TEST_F(PowderPatternWindow, SimulationDefaultsCancelAndRefusedCounts)
    EXPECT_EQ(shown[2].initial, "1000");
    ASSERT_EQ(mPattern.GetNbPoint(), 1000u);
    EXPECT_FLOAT_EQ(mPattern.GetTThetaMin(), 0);
-   EXPECT_FLOAT_EQ(mPattern.GetTThetaStep(), 100.f / 999 * kDeg);
+   EXPECT_FLOAT_EQ(mPattern.GetTThetaStep(), 100.f / 999 * kDegToRadF);
    for (long i = 0; i < 1000; ++i)
       ASSERT_EQ(mPattern.GetPowderPatternObs()(i), 1.f);
 
@@ -137,7 +137,7 @@ TEST_F(PowderPatternWindow, SimulationDefaultsCancelAndRefusedCounts)
       EXPECT_EQ(mDialogs->GetShown().back().caption, "Whooops");
    }
    EXPECT_EQ(mPattern.GetNbPoint(), 1000u);
-   EXPECT_FLOAT_EQ(mPattern.GetTThetaStep(), 100.f / 999 * kDeg);
+   EXPECT_FLOAT_EQ(mPattern.GetTThetaStep(), 100.f / 999 * kDegToRadF);
 }
 
 TEST_F(PowderPatternWindow, ExcludedRegionsInDegreesMinAboveMaxIgnored)
@@ -149,9 +149,9 @@ TEST_F(PowderPatternWindow, ExcludedRegionsInDegreesMinAboveMaxIgnored)
    EXPECT_EQ(mDialogs->GetShown()[1].message, "Max 2Theta");
    EXPECT_EQ(mDialogs->GetShown()[1].initial, "5");
    ASSERT_EQ(mPattern.GetExcludedRegionMin2Theta().GetNbElement(), 2);
-   EXPECT_FLOAT_EQ(mPattern.GetExcludedRegionMin2Theta()(0), 5 * kDeg);
-   EXPECT_FLOAT_EQ(mPattern.GetExcludedRegionMax2Theta()(0), 5 * kDeg);
-   EXPECT_FLOAT_EQ(mPattern.GetExcludedRegionMax2Theta()(1), 30 * kDeg);
+   EXPECT_FLOAT_EQ(mPattern.GetExcludedRegionMin2Theta()(0), 5 * kDegToRadF);
+   EXPECT_FLOAT_EQ(mPattern.GetExcludedRegionMax2Theta()(0), 5 * kDegToRadF);
+   EXPECT_FLOAT_EQ(mPattern.GetExcludedRegionMax2Theta()(1), 30 * kDegToRadF);
 }
 
 TEST_F(PowderPatternWindow, RadiationMenuTubesAndWavelength)

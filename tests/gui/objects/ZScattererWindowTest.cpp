@@ -7,6 +7,7 @@
 #include <wx/sizer.h>
 
 #include "CrystalWindowFixture.h"
+#include "core/Angles.h"
 #include "core/RefParType.h"
 #include "crystal/Atom.h"
 #include "crystal/ZScatterer.h"
@@ -24,8 +25,6 @@ using ZCmd = WXZScatterer::Command;
 
 namespace
 {
-constexpr float kDegree = 0.017453292519943295f;
-
 class ZScattererWindowTest : public CrystalWindowTest
 {
 protected:
@@ -75,7 +74,7 @@ protected:
    {
       mpZ->AddAtom("C1", Power(0), 0, 0, 0, 0, 0, 0, 1);
       mpZ->AddAtom("N2", Power(1), 0, 1.5f, 0, 0, 0, 0, 1);
-      mpZ->AddAtom("O3", Power(2), 1, 1.3f, 0, 120 * kDegree, 0, 0, 1);
+      mpZ->AddAtom("O3", Power(2), 1, 1.3f, 0, 120 * kDegToRadF, 0, 0, 1);
       mpZ->GetPar(&mpZ->GetZAtomRegistry().GetObject(1).GetBondLength())->SetFixed(true);
       PumpEvents();
    }
@@ -173,8 +172,8 @@ TEST_F(ZScattererWindowTest, AddingRowsAsksForTheirReferencesAndLabelsTheRowsByT
       }
    }
    EXPECT_FLOAT_EQ(mpZ->GetBondLength(3), 1.4f);
-   EXPECT_FLOAT_EQ(mpZ->GetBondAngle(3), 100 * kDegree);
-   EXPECT_FLOAT_EQ(mpZ->GetDihedralAngle(3), 60 * kDegree);
+   EXPECT_FLOAT_EQ(mpZ->GetBondAngle(3), 100 * kDegToRadF);
+   EXPECT_FLOAT_EQ(mpZ->GetDihedralAngle(3), 60 * kDegToRadF);
    EXPECT_EQ(mpZ->GetDihedAtom(3), 0);
 
    const std::vector<std::vector<std::string>> labels = {
@@ -271,8 +270,8 @@ TEST_F(ZScattererWindowTest, RelativeLimitsOnEveryLengthOrAngle)
    }
    const RefinablePar& angle = *mpZ->GetPar(&mpZ->GetZAtomRegistry().GetObject(2).GetBondAngle());
    EXPECT_TRUE(angle.IsLimited());
-   EXPECT_NEAR(angle.GetMin(), 115 * kDegree, 1e-5);
-   EXPECT_NEAR(angle.GetMax(), 125 * kDegree, 1e-5);
+   EXPECT_NEAR(angle.GetMin(), 115 * kDegToRadF, 1e-5);
+   EXPECT_NEAR(angle.GetMax(), 125 * kDegToRadF, 1e-5);
    const RefinablePar& length = *mpZ->GetPar(&mpZ->GetZAtomRegistry().GetObject(2).GetBondLength());
    EXPECT_NE(length.GetMax(), 1.3f + 1) << "bond lengths are left alone";
 }
@@ -299,8 +298,8 @@ TEST_F(ZScattererWindowTest, ChangingThePivotAtomTicksTheScatterersClock)
 
    // However many rows there are.
    for (int i = 3; i < 60; ++i)
-      mpZ->AddAtom("C" + std::to_string(i + 1), Power(0), i - 1, 1.5f, i - 2, 110 * kDegree, i - 3,
-                   0, 1);
+      mpZ->AddAtom("C" + std::to_string(i + 1), Power(0), i - 1, 1.5f, i - 2, 110 * kDegToRadF,
+                   i - 3, 0, 1);
    ScriptedDialogsScope more;
    more->Answer("58");
    Run(ZCmd::ChangePivotAtom);
