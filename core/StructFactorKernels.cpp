@@ -44,10 +44,10 @@ inline __attribute__((always_inline)) void Horner(const float (&c)[N], const Vec
 // a[g] and b[g] hold a block's values. The block's indices stay in registers from one group to
 // the next; several vectors per block give the multiply-add units independent chains.
 template <class Vec, int kVecPerBlock, bool kWithSin, bool kFast>
-inline __attribute__((always_inline)) void
-SumBlock(const float* h, const float* k, const float* l, const float* x, const float* y,
-         const float* z, const float* w, const long* first, int nbGroup, float* const* a,
-         float* const* b, long offset)
+inline __attribute__((always_inline)) void SumBlock(const float* h, const float* k, const float* l,
+                                                    const float* x, const float* y, const float* z,
+                                                    const float* w, const long* first, int nbGroup,
+                                                    float* const* a, float* const* b, long offset)
 {
    constexpr int kLanes = sizeof(Vec) / sizeof(float);
    Vec vh[kVecPerBlock], vk[kVecPerBlock], vl[kVecPerBlock];
@@ -107,10 +107,10 @@ SumBlock(const float* h, const float* k, const float* l, const float* x, const f
 constexpr int kMaxGroup = 64;
 
 template <class Vec, int kVecPerBlock, bool kWithSin, bool kFast>
-inline __attribute__((always_inline)) void
-SumAll(const float* h, const float* k, const float* l, long nbRefl, const float* x, const float* y,
-       const float* z, const float* w, const long* first, int nbGroup, float* const* a,
-       float* const* b)
+inline __attribute__((always_inline)) void SumAll(const float* h, const float* k, const float* l,
+                                                  long nbRefl, const float* x, const float* y,
+                                                  const float* z, const float* w, const long* first,
+                                                  int nbGroup, float* const* a, float* const* b)
 {
    constexpr long kBlock = kVecPerBlock * sizeof(Vec) / sizeof(float);
    long i = 0;

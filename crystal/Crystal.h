@@ -171,8 +171,7 @@ private:
    // The anti-bump distances the table must reach, per pair of kinds of atom; a change forces
    // a whole build at the next request.
    void RequestAntiBumpReach(const std::vector<int>& entryOf, long nbPow) const;
-   // The cutoff of every pair of kinds and the reach of every kind, from the margin and the
-   // anti-bump's requests.
+   // The squared cutoff of every pair of kinds, from the margin and the anti-bump's requests.
    void SetDistTableCutoffs() const;
    // Each component's kind for the table's cutoffs; true when one differs from the table's.
    bool UpdateDistTableKinds() const;
@@ -181,8 +180,9 @@ private:
    // Rebuilds the rows of the components that moved since the last build and their contacts in
    // the other rows; false when it cannot (then only a whole build is right).
    bool UpdateDistTable() const;
-   // After a move, marks the rows that each moved component may meet.
-   void MarkRowsWithinReach() const;
+   // After a move, marks the rows that each moved component may meet; false when it is not
+   // worth it, and every row may meet every moved component.
+   bool MarkRowsWithinReach() const;
    // Places the symmetric positions of one component kept in the table; false when none of
    // them lies in the asymmetric-unit box in restricted mode.
    bool PlaceComponent(long i) const;
@@ -220,6 +220,7 @@ private:
       // The kept positions gathered without gaps, component after component.
       std::vector<int> mFlatX, mFlatY, mFlatZ, mFlatSymmetry;
       std::vector<long> mFlatComponent;
+      std::vector<int> mFlatKind;
       std::vector<long> mFlatBegin;     // per component, and the end
       std::vector<long> mFlatReference; // per component
       std::vector<int> mNearScratch;    // the sieve's choice among the kept positions

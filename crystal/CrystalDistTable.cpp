@@ -18,9 +18,11 @@ constexpr long kFixedMask = kFixedOne - 1;
 constexpr int kMask = static_cast<int>(kFixedMask);
 constexpr int kHalf = static_cast<int>(kFixedOne / 2);
 // Spans of fewer positions are sieved in place, not by the vector sieve.
-constexpr long kVectorSieveFrom = 64;
-// Tables of fewer rows are searched whole for a moved component.
+constexpr long kVectorSieveFrom = 16;
+// Tables of fewer rows, or with more than one moved component in this many rows, are searched
+// whole for a moved component: the sieves of the rows would cost more than they spare.
 constexpr long kMarkRowsFrom = 32;
+constexpr long kMarkRowsPerMoved = 8;
 
 // trunc(v * 16384) reduced to its low 14 bits (two's complement, so -0.25 gives 12288).
 int ToFixedPoint(float v)
@@ -81,8 +83,7 @@ void Crystal::RequestAntiBumpReach(const std::vector<int>& entryOf, long nbPow) 
    for (long k1 = 0; k1 < nbPow; ++k1)
       for (long k2 = 0; k2 < nbPow; ++k2)
          if (const int k = entryOf[k1 * nbPow + k2]; k >= 0)
-            reach.push_back(
-                PairReach{indices[k1], indices[k2], mvAntiBumpDistance[k].mPar.mDist2});
+            reach.push_back(PairReach{indices[k1], indices[k2], mvAntiBumpDistance[k].mPar.mDist2});
    std::sort(reach.begin(), reach.end());
    if (reach == mAntiBumpReach)
       return;
@@ -103,16 +104,23 @@ bool Crystal::UpdateDistTableKinds() const
    }
    const long nbComp = mScattCompList.GetNbComponent();
    w.mKindNow.resize(nbComp);
+   // Neighbouring components mostly share their power: its kind is looked up once for them.
+   const ScatteringPower* last = nullptr;
+   int kind = 0;
    for (long i = 0; i < nbComp; ++i)
    {
       const ScatteringPower* pow = mScattCompList(i).mpScattPow;
-      int kind = 0;
-      if (pow != nullptr)
+      if (pow != last || i == 0)
       {
-         const auto it = std::find(w.mKindIndex.begin(), w.mKindIndex.end(),
-                                   pow->GetDynamicalOccupancyIndex());
-         if (it != w.mKindIndex.end())
-            kind = static_cast<int>(it - w.mKindIndex.begin()) + 1;
+         last = pow;
+         kind = 0;
+         if (pow != nullptr)
+         {
+            const auto it = std::find(w.mKindIndex.begin(), w.mKindIndex.end(),
+                                      pow->GetDynamicalOccupancyIndex());
+            if (it != w.mKindIndex.end())
+               kind = static_cast<int>(it - w.mKindIndex.begin()) + 1;
+         }
       }
       w.mKindNow[i] = kind;
    }
@@ -129,8 +137,11 @@ void Crystal::SetDistTableCutoffs() const
    const float margin2 = mDistTableMargin * mDistTableMargin;
    w.mPairCutoff2.assign(static_cast<std::size_t>(nbKind) * nbKind, margin2);
    auto kindOf = [&w](int index)
-   { return static_cast<int>(std::find(w.mKindIndex.begin(), w.mKindIndex.end(), index) -
-                             w.mKindIndex.begin()) + 1; };
+   {
+      return static_cast<int>(std::find(w.mKindIndex.begin(), w.mKindIndex.end(), index) -
+                              w.mKindIndex.begin()) +
+             1;
+   };
    for (const PairReach& r : mAntiBumpReach)
    {
       float& c2 = w.mPairCutoff2[kindOf(r.mIndex1) * nbKind + kindOf(r.mIndex2)];
@@ -259,7 +270,7 @@ bool Crystal::UpdateDistTable() const
       row.mvNeighbour.clear();
       AppendContacts(i, 0, nbComp, row.mvNeighbour);
    }
-   MarkRowsWithinReach();
+   const bool marked = MarkRowsWithinReach();
    const char* reachable = w.mReachable.data();
    std::vector<Neighbour>& merged = w.mRowScratch;
    for (long i = 0; i < nbComp; ++i)
@@ -277,7 +288,7 @@ bool Crystal::UpdateDistTable() const
             merged.push_back(*it++);
          for (; it != row.end() && it->mNeighbourIndex == c; ++it)
             changed = true;
-         if (!reachable[m * nbComp + i])
+         if (marked && !reachable[m * nbComp + i])
             continue;
          const std::size_t before = merged.size();
          AppendContacts(i, c, c + 1, merged);
@@ -294,12 +305,14 @@ bool Crystal::UpdateDistTable() const
 // A row meets a moved component only if the nearest image of one of its kept positions lies
 // within the row's reach of that component's kind on every axis (at one cell or more, every row
 // may). The folded difference has the same magnitude seen from either end, so one sieve of the
-// rows' references per kept position finds them all; with few rows, searching them all costs
-// less than the sieves.
-void Crystal::MarkRowsWithinReach() const
+// rows' references per kept position finds them all; with few rows, or many moved, searching
+// them all costs less than the sieves.
+bool Crystal::MarkRowsWithinReach() const
 {
    DistTableWorkspace& w = mDistTableWorkspace;
    const long nbComp = static_cast<long>(w.mFlatReference.size());
+   if (nbComp < kMarkRowsFrom || static_cast<long>(w.mMoved.size()) * kMarkRowsPerMoved > nbComp)
+      return false;
    w.mReachable.assign(w.mMoved.size() * nbComp, 0);
    w.mReferenceX.resize(nbComp);
    w.mReferenceY.resize(nbComp);
@@ -317,8 +330,7 @@ void Crystal::MarkRowsWithinReach() const
       const long c = w.mMoved[m];
       char* mark = &w.mReachable[m * nbComp];
       const int* reach = &w.mKindReach[3 * w.mComponentKind[c]];
-      if (nbComp < kMarkRowsFrom || reach[0] >= kFixedOne || reach[1] >= kFixedOne ||
-          reach[2] >= kFixedOne)
+      if (reach[0] >= kFixedOne || reach[1] >= kFixedOne || reach[2] >= kFixedOne)
       {
          std::fill(mark, mark + nbComp, 1);
          continue;
@@ -333,6 +345,7 @@ void Crystal::MarkRowsWithinReach() const
             mark[w.mRowsNear[k]] = 1;
       }
    }
+   return true;
 }
 
 bool Crystal::PlaceComponent(long i) const
@@ -386,6 +399,7 @@ void Crystal::GatherKeptPositions(bool whole) const
          w.mFlatZ[to + k] = w.mZ[from + k];
          w.mFlatSymmetry[to + k] = w.mSymmetry[from + k];
          w.mFlatComponent[to + k] = c;
+         w.mFlatKind[to + k] = w.mComponentKind[c];
       }
       w.mFlatReference[c] = to + w.mReference[c] - from;
    };
@@ -409,6 +423,7 @@ void Crystal::GatherKeptPositions(bool whole) const
    w.mFlatZ.resize(nbKept);
    w.mFlatSymmetry.resize(nbKept);
    w.mFlatComponent.resize(nbKept);
+   w.mFlatKind.resize(nbKept);
    w.mNearScratch.resize(nbKept);
    for (long c = 0; c < nbComp; ++c)
       copy(c, w.mFlatBegin[c]);
@@ -440,20 +455,22 @@ inline int ImagesWithinACell(int d, int e, float (&u)[2])
    return n;
 }
 
-// The search of one reference's contacts among a span of kept positions: the images within a
-// reach on every axis (in fixed point) and within a squared cutoff, appended in the order of
-// the positions, then of the translations along z, y and x.
+// The search of one reference's contacts among a span of kept positions: the images within the
+// reach of each pair of kinds on every axis (in fixed point) and within the pair's squared
+// cutoff, appended in the order of the positions, then of the translations along z, y and x.
 struct ContactSearch
 {
    const int *mX, *mY, *mZ, *mSymmetry;
    const long* mComponent;
+   const int* mKind;          // per position
+   const int* mPairReach;     // per kind of the other component, from the reference's kind
+   const float* mPairCutoff2; // the same
    long mReference;
    int mRx, mRy, mRz;
    float mM00, mM01, mM02, mM11, mM12, mM22;
    int* mNear; // room for the sieve's choice
 
-   __attribute__((always_inline)) void Append(long p, float ux, float uy, float uz,
-                                              float cutoff2,
+   __attribute__((always_inline)) void Append(long p, float ux, float uy, float uz, float cutoff2,
                                               std::vector<Crystal::Neighbour>& out) const
    {
       const float x = ux * mM00 + uy * mM01 + uz * mM02;
@@ -465,11 +482,12 @@ struct ContactSearch
    }
 
    // Any reach: every translation that brings the difference within it.
-   void AnyReach(long begin, long end, const int* reach, float cutoff2,
-                 std::vector<Crystal::Neighbour>& out) const
+   void AnyReach(long begin, long end, std::vector<Crystal::Neighbour>& out) const
    {
       for (long p = begin; p < end; ++p)
       {
+         const int pair = mKind[p];
+         const int* reach = mPairReach + 3 * pair;
          int lx, hx, ly, hy, lz, hz;
          const int dx = FoldedDifference(mX[p], mRx), dy = FoldedDifference(mY[p], mRy),
                    dz = FoldedDifference(mZ[p], mRz);
@@ -483,15 +501,16 @@ struct ContactSearch
                   if (p != mReference || tx != 0 || ty != 0 || tz != 0)
                      Append(p, static_cast<float>(dx + tx * kFixedOne),
                             static_cast<float>(dy + ty * kFixedOne),
-                            static_cast<float>(dz + tz * kFixedOne), cutoff2, out);
+                            static_cast<float>(dz + tz * kFixedOne), mPairCutoff2[pair], out);
       }
    }
 
-   // A reach below one cell: the sieve keeps the positions whose nearest image is within the
-   // reach on every axis, a small fraction of them when the reach is short. Below half a cell
-   // the nearest image is the only one; beyond, an axis may also have the one a cell the other
-   // way.
-   void WithinACell(long begin, long end, const int* reach, float cutoff2,
+   // A row's reach below one cell: the sieve keeps the positions whose nearest image is within
+   // it on every axis, a small fraction of them when the reach is short; each is then held to
+   // its own pair's reach. Below half a cell the nearest image is the only one; beyond, an axis
+   // may also have the one a cell the other way.
+   template <bool kOneKind>
+   void WithinACell(long begin, long end, const int* rowReach,
                     std::vector<Crystal::Neighbour>& out) const
    {
       long nbNear = 0;
@@ -499,7 +518,7 @@ struct ContactSearch
       {
          const int reference[3] = {mRx, mRy, mRz};
          nbNear = SelectNearImages(mX + begin, mY + begin, mZ + begin, end - begin, reference,
-                                   reach, mNear);
+                                   rowReach, mNear);
       }
       else
          // A few positions: the vector sieve's call would cost more than it saves. Stores
@@ -507,19 +526,24 @@ struct ContactSearch
          for (long p = begin; p < end; ++p)
          {
             mNear[nbNear] = static_cast<int>(p - begin);
-            nbNear += (std::abs(FoldedDifference(mX[p], mRx)) <= reach[0]) &
-                      (std::abs(FoldedDifference(mY[p], mRy)) <= reach[1]) &
-                      (std::abs(FoldedDifference(mZ[p], mRz)) <= reach[2]);
+            nbNear += (std::abs(FoldedDifference(mX[p], mRx)) <= rowReach[0]) &
+                      (std::abs(FoldedDifference(mY[p], mRy)) <= rowReach[1]) &
+                      (std::abs(FoldedDifference(mZ[p], mRz)) <= rowReach[2]);
          }
-      const bool nearestOnly = reach[0] < kHalf && reach[1] < kHalf && reach[2] < kHalf;
       for (long k = 0; k < nbNear; ++k)
       {
          const long p = begin + mNear[k];
+         // With one kind of atom, every pair is the row's, which the sieve held to its reach.
+         const int pair = kOneKind ? 0 : mKind[p];
+         const int* reach = mPairReach + 3 * pair;
+         const float cutoff2 = mPairCutoff2[pair];
          const int dx = FoldedDifference(mX[p], mRx), dy = FoldedDifference(mY[p], mRy),
                    dz = FoldedDifference(mZ[p], mRz);
-         if (nearestOnly)
+         if (reach[0] < kHalf && reach[1] < kHalf && reach[2] < kHalf)
          {
-            if (p != mReference)
+            if (p != mReference &&
+                (kOneKind || (std::abs(dx) <= reach[0] && std::abs(dy) <= reach[1] &&
+                              std::abs(dz) <= reach[2])))
                Append(p, static_cast<float>(dx), static_cast<float>(dy), static_cast<float>(dz),
                       cutoff2, out);
             continue;
@@ -543,11 +567,15 @@ void Crystal::AppendContacts(long i, long first, long last, std::vector<Neighbou
 {
    const DistTableWorkspace& w = mDistTableWorkspace;
    const long r = w.mFlatReference[i];
+   const int rowKind = w.mComponentKind[i];
    const ContactSearch search{w.mFlatX.data(),
                               w.mFlatY.data(),
                               w.mFlatZ.data(),
                               w.mFlatSymmetry.data(),
                               w.mFlatComponent.data(),
+                              w.mFlatKind.data(),
+                              &w.mPairReach[3 * rowKind * w.mNbKind],
+                              &w.mPairCutoff2[rowKind * w.mNbKind],
                               r,
                               w.mFlatX[r],
                               w.mFlatY[r],
@@ -559,25 +587,15 @@ void Crystal::AppendContacts(long i, long first, long last, std::vector<Neighbou
                               w.mOrth[4],
                               w.mOrth[5],
                               mDistTableWorkspace.mNearScratch.data()};
-   const int* kind = w.mComponentKind.data();
-   const int rowKind = kind[i] * w.mNbKind;
-   // The components of one kind in a row, searched at the reach and cutoff of that pair of
-   // kinds.
-   for (long c = first; c < last;)
-   {
-      const int pairKind = kind[c];
-      long next = c + 1;
-      while (next < last && kind[next] == pairKind)
-         ++next;
-      const int* reach = &w.mPairReach[3 * (rowKind + pairKind)];
-      const float cutoff2 = w.mPairCutoff2[rowKind + pairKind];
-      const long begin = w.mFlatBegin[c], end = w.mFlatBegin[next];
-      if (reach[0] < kFixedOne && reach[1] < kFixedOne && reach[2] < kFixedOne)
-         search.WithinACell(begin, end, reach, cutoff2, out);
-      else
-         search.AnyReach(begin, end, reach, cutoff2, out);
-      c = next;
-   }
+   // The row searches as far as the farthest pair of its kind reaches.
+   const int* reach = &w.mKindReach[3 * rowKind];
+   const long begin = w.mFlatBegin[first], end = w.mFlatBegin[last];
+   if (reach[0] >= kFixedOne || reach[1] >= kFixedOne || reach[2] >= kFixedOne)
+      search.AnyReach(begin, end, out);
+   else if (w.mNbKind == 1)
+      search.WithinACell<true>(begin, end, reach, out);
+   else
+      search.WithinACell<false>(begin, end, reach, out);
 }
 
 CrystMatrix<float> Crystal::CalcMinDistance2(float minDistance, float unknownValue) const

@@ -202,8 +202,10 @@ TEST_F(CrystalDistTableTest, EachPairOfKindsReachesItsOwnAntiBumpDistance)
       const char* element;
       float x, y, z;
    };
-   const Site sites[] = {{"Pb", 0.188f, 0.25f, 0.167f}, {"S", 0.067f, 0.25f, 0.685f},
-                         {"O", 0.908f, 0.25f, 0.596f},  {"O", 0.194f, 0.25f, 0.543f},
+   const Site sites[] = {{"Pb", 0.188f, 0.25f, 0.167f},
+                         {"S", 0.067f, 0.25f, 0.685f},
+                         {"O", 0.908f, 0.25f, 0.596f},
+                         {"O", 0.194f, 0.25f, 0.543f},
                          {"O", 0.081f, 0.027f, 0.809f}};
    struct Pair
    {
@@ -218,8 +220,8 @@ TEST_F(CrystalDistTableTest, EachPairOfKindsReachesItsOwnAntiBumpDistance)
       for (const char* element : {"Pb", "S", "O"})
          crystal->AddScatteringPower(new ScatteringPowerAtom(element, element));
       for (const Site& s : sites)
-         crystal->AddScatterer(new Atom(s.x, s.y, s.z, s.element,
-                                        &crystal->GetScatteringPower(s.element)));
+         crystal->AddScatterer(
+             new Atom(s.x, s.y, s.z, s.element, &crystal->GetScatteringPower(s.element)));
       for (const Pair& p : pairs)
          crystal->SetAntiBumpDistance(crystal->GetScatteringPower(p.first),
                                       crystal->GetScatteringPower(p.second), p.distance);
