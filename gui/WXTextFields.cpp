@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "gui/Dialogs.h"
 #include "gui/NumberText.h"
 
 namespace Varnex
@@ -53,9 +54,25 @@ void WXFieldString::RevertValue()
    mNeedsRefresh = true;
 }
 
+void RefuseEmptyName(wxWindow* parent)
+{
+   GetDialogs().ShowMessage(parent, "A name may not be empty: the saved file links objects by name.",
+                            "Whooops", Dialogs::Icon::Exclamation);
+}
+
 void WXFieldString::CommitEdit()
 {
    const std::string text = ReadText(mpControl);
+   if (text.empty())
+   {
+      {
+         const GuiCacheLock lock(GuiCacheMutex());
+         mNeedsRefresh = true; // the control shows the name again
+      }
+      RefreshControls();
+      RefuseEmptyName(this);
+      return;
+   }
    const GuiCacheLock lock(GuiCacheMutex());
    mPrevious = mCache;
    mCache = text;
