@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Angles.h"
 #include "core/ConfigurationRefused.h"
 #include "core/InformUser.h"
 #include "core/RefParType.h"
@@ -148,7 +149,7 @@ void PowderPatternDiffraction::Prepare()
    if (!BuildReflectionList(maxTheta, true) || mNbRefl == 0)
       throw ConfigurationRefused(
           Described() + ": crystal \"" + crystal.GetName() + "\" has no reflection below theta = " +
-          std::to_string(maxTheta * 57.29578f) + " deg that is not systematically absent");
+          std::to_string(maxTheta * kRadToDegF) + " deg that is not systematically absent");
    if (!IsBeingRefined())
       gInformUserHook("Generating Full HKL list...Done (kept " + std::to_string(mNbRefl) +
                       " reflections)");

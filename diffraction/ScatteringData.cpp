@@ -380,7 +380,7 @@ void ScatteringData::GenHKLFullSpace(float maxTheta, bool useMultiplicity)
       throw VarnexException(refusal);
    if (!BuildReflectionList(maxTheta, useMultiplicity))
       throw VarnexException(Described() + ": no reflection of crystal \"" + mpCrystal->GetName() +
-                            "\" lies below theta = " + std::to_string(maxTheta * 57.29578f) +
+                            "\" lies below theta = " + std::to_string(maxTheta * kRadToDegF) +
                             " deg at the wavelength " +
                             std::to_string(GetRadiation().GetWavelength()(0)) +
                             " A; the angular range is empty or the cell is degenerate");
@@ -400,9 +400,9 @@ void ScatteringData::CheckReflectionListRequest(float maxTheta) const
       throw VarnexException(Described() + ": the wavelength " + std::to_string(lambda) +
                             " A is too small for a reflection list (at least 0.01 A)");
    // Beyond pi/2 theta has no meaning, and at or below 0 nothing is left.
-   if (!(maxTheta > 0) || maxTheta > 1.5707964f)
+   if (!(maxTheta > 0) || maxTheta > kHalfPiF)
       throw VarnexException(Described() + ": the theta limit " +
-                            std::to_string(maxTheta * 57.29578f) +
+                            std::to_string(maxTheta * kRadToDegF) +
                             " deg must lie above 0 and at most 90 deg");
 }
 
@@ -423,7 +423,7 @@ std::string ScatteringData::ReflectionListRefusal(float maxTheta, bool useMultip
    const IndexBox box = GetIndexBox(maxTheta);
    if (box.nbIndex > kMaxNbReflectionSearched)
       return Described() +
-             ": a reflection list up to theta = " + std::to_string(maxTheta * 57.29578f) +
+             ": a reflection list up to theta = " + std::to_string(maxTheta * kRadToDegF) +
              " deg would search " + std::to_string(static_cast<long long>(box.nbIndex)) +
              " reflections, more than the " +
              std::to_string(static_cast<long long>(kMaxNbReflectionSearched)) +
@@ -437,7 +437,7 @@ std::string ScatteringData::ReflectionListRefusal(float maxTheta, bool useMultip
    if (nbBelow <= kMaxNbReflectionGrouped)
       return "";
    return Described() + ": " + std::to_string(nbBelow) + " reflections of crystal \"" +
-          mpCrystal->GetName() + "\" lie below theta = " + std::to_string(maxTheta * 57.29578f) +
+          mpCrystal->GetName() + "\" lie below theta = " + std::to_string(maxTheta * kRadToDegF) +
           " deg, more than the " + std::to_string(static_cast<long>(kMaxNbReflectionGrouped)) +
           " a powder pattern can use; the cell or the angular range is too large";
 }

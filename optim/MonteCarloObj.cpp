@@ -92,13 +92,8 @@ void MonteCarloObj::UseAnnealing(int temperatureSchedule, float temperatureMax,
                                  float amplitudeMin, long nbTrialRetry, float minCostRetry,
                                  long maxNbTrialSinceBest)
 {
-   mGlobalOptimType.SetChoice(ALGORITHM_ANNEALING);
-   mAnnealingScheduleTemp.SetChoice(temperatureSchedule);
-   mTemperatureMax = temperatureMax;
-   mTemperatureMin = temperatureMin;
-   mAnnealingScheduleMutation.SetChoice(amplitudeSchedule);
-   mMutationAmplitudeMax = amplitudeMax;
-   mMutationAmplitudeMin = amplitudeMin;
+   UseSchedules(ALGORITHM_ANNEALING, temperatureSchedule, temperatureMax, temperatureMin,
+                amplitudeSchedule, amplitudeMax, amplitudeMin);
    mNbTrialRetry = nbTrialRetry;
    mMinCostRetry = minCostRetry;
    mMaxNbTrialSinceBest = maxNbTrialSinceBest;
@@ -108,7 +103,15 @@ void MonteCarloObj::UseTempering(int temperatureSchedule, float temperatureMax,
                                  float temperatureMin, int amplitudeSchedule, float amplitudeMax,
                                  float amplitudeMin)
 {
-   mGlobalOptimType.SetChoice(ALGORITHM_TEMPERING);
+   UseSchedules(ALGORITHM_TEMPERING, temperatureSchedule, temperatureMax, temperatureMin,
+                amplitudeSchedule, amplitudeMax, amplitudeMin);
+}
+
+void MonteCarloObj::UseSchedules(int algorithm, int temperatureSchedule, float temperatureMax,
+                                 float temperatureMin, int amplitudeSchedule, float amplitudeMax,
+                                 float amplitudeMin)
+{
+   mGlobalOptimType.SetChoice(algorithm);
    mAnnealingScheduleTemp.SetChoice(temperatureSchedule);
    mTemperatureMax = temperatureMax;
    mTemperatureMin = temperatureMin;

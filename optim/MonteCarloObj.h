@@ -84,6 +84,11 @@ private:
 
    // Parallel tempering, Smart temperatures, Exponential amplitudes.
    void InitDefaultOptions();
+   // The algorithm and its temperature and amplitude schedules, for UseAnnealing and
+   // UseTempering.
+   void UseSchedules(int algorithm, int temperatureSchedule, float temperatureMax,
+                     float temperatureMin, int amplitudeSchedule, float amplitudeMax,
+                     float amplitudeMin);
    // nbTrialMax: the caller's trial count when the run started; nbTrial is decremented per trial.
    void RunSimulatedAnnealing(long& nbTrial, long nbTrialMax, const RunObservers& observers,
                               float goal);
