@@ -61,10 +61,7 @@ void WXFieldTrialCount::CommitEdit()
       WXFieldPar<long>::CommitEdit();
       return;
    }
-   {
-      const GuiCacheLock lock(GuiCacheMutex());
-      mNeedsRefresh = true;
-   }
+   RewriteControl();
    RefreshControls();
 }
 
