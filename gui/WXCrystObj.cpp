@@ -10,7 +10,6 @@
 #include <wx/sizer.h>
 #include <wx/thread.h>
 
-#include "gui/Dialogs.h"
 #include "gui/WXTextFields.h"
 #include "gui/WindowIds.h"
 
@@ -53,8 +52,7 @@ std::optional<std::string> WXCrystObj::CommittedObjectName(const std::string& cu
    const std::string name = mpNameField->GetValue();
    if (!name.empty())
       return name;
-   GetDialogs().ShowMessage(this, "A name may not be empty: the saved file links objects by name.",
-                            "Whooops", Dialogs::Icon::Exclamation);
+   RefuseEmptyName(this);
    mpNameField->SetValue(currentName);
    mpNameField->RefreshControls();
    return std::nullopt;

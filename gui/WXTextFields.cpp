@@ -8,6 +8,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "gui/Dialogs.h"
 #include "gui/NumberText.h"
 
 namespace Varnex
@@ -42,9 +43,25 @@ void WXFieldString::RevertValue()
    mText.Revert();
 }
 
+void RefuseEmptyName(wxWindow* parent)
+{
+   GetDialogs().ShowMessage(parent, "A name may not be empty: the saved file links objects by name.",
+                            "Whooops", Dialogs::Icon::Exclamation);
+}
+
 void WXFieldString::CommitEdit()
 {
    const std::string text = ReadText(mpControl);
+   if (text.empty())
+   {
+      {
+         const GuiCacheLock lock(GuiCacheMutex());
+         mNeedsRefresh = true; // the control shows the name again
+      }
+      RefreshControls();
+      RefuseEmptyName(this);
+      return;
+   }
    const GuiCacheLock lock(GuiCacheMutex());
    mText.Commit(text);
    if (mpModel != nullptr)

@@ -20,7 +20,12 @@ protected:
    ~NameFieldOwner() = default;
 };
 
-// Edits a string owned by the model.
+// Names link the objects of a saved file (a bond names its atoms, a row its bond atom): an
+// empty one is refused with this message, the old name kept.
+void RefuseEmptyName(wxWindow* parent);
+
+// Edits a string owned by the model: the name of a molecule's atom or a Z-matrix row, which
+// may not be empty.
 class WXFieldString : public WXField
 {
 public:

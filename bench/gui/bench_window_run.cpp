@@ -1,7 +1,8 @@
 // Time per trial of a run started from the Monte-Carlo window (on the worker thread, with the
-// windows following it and the main thread waiting in its event loop) against the batch road
-// (the same search on the calling thread, no window), alternating on the PbSO4 example.
-// Needs a display: scripts/bench-window-run.sh runs it under Xvfb.
+// windows following it and the main thread waiting in its event loop), once with the object
+// windows only and once with the powder pattern's graph and the crystal's 3-D view open too,
+// against the batch road (the same search on the calling thread, no window), alternating on the
+// PbSO4 example. Needs a display: scripts/bench-window-run.sh runs it under Xvfb.
 #include <algorithm>
 #include <chrono>
 #include <clocale>
@@ -20,10 +21,16 @@
 #include <wx/textctrl.h>
 
 #include "app/TarkelMain.h"
+#include "crystal/Crystal.h"
+#include "diffraction/PowderPattern.h"
 #include "gui/OptimizationRunner.h"
 #include "gui/WXMonteCarloObj.h"
 #include "gui/WXScrolledPage.h"
 #include "gui/WindowIds.h"
+#include "gui/canvas/WXGLCrystalCanvas.h"
+#include "gui/objects/WXCrystal.h"
+#include "gui/objects/WXPowderPattern.h"
+#include "gui/objects/WXPowderPatternGraph.h"
 #include "gui/program/InstallWindows.h"
 #include "optim/MonteCarloObj.h"
 #include "xml/EnvironmentFile.h"
@@ -33,33 +40,38 @@ namespace
 using namespace Varnex;
 using Clock = std::chrono::steady_clock;
 
-// Wall-clock and processor time (all threads) of one run, per trial.
+// Wall-clock and processor time (all threads) of one run, per trial, and the processor time of
+// the thread that ran the search: the main thread on the batch road, the others from a window
+// (the worker; the script has the 3-D view's software renderer draw on the main thread).
 struct TrialTimes
 {
-   double wall = 0, cpu = 0;
+   double wall = 0, cpu = 0, search = 0;
 };
 
-double ProcessCpuSeconds()
+double CpuSeconds(clockid_t clock)
 {
    timespec t{};
-   clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+   clock_gettime(clock, &t);
    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// Starts both clocks; Stop gives the times per trial of what ran since.
+// Starts the clocks; Stop gives the times per trial of what ran since.
 class RunClock
 {
 public:
-   TrialTimes Stop(long nbTrialMade) const
+   TrialTimes Stop(long nbTrialMade, bool searchOnMainThread) const
    {
       const std::chrono::duration<double> wall = Clock::now() - mWall;
       const double n = static_cast<double>(nbTrialMade);
-      return {wall.count() / n, (ProcessCpuSeconds() - mCpu) / n};
+      const double cpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - mCpu;
+      const double main = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mMainCpu;
+      return {wall.count() / n, cpu / n, (searchOnMainThread ? main : cpu - main) / n};
    }
 
 private:
    Clock::time_point mWall = Clock::now();
-   double mCpu = ProcessCpuSeconds();
+   double mCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+   double mMainCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
 };
 
 class BenchApp : public wxApp
@@ -73,7 +85,7 @@ TrialTimes BatchRun(MonteCarloObj& optimizer, long nbTrial)
 {
    const RunClock clock;
    optimizer.RunSearch(nbTrial, false, 0);
-   return clock.Stop(optimizer.GetTrialCounter());
+   return clock.Stop(optimizer.GetTrialCounter(), true);
 }
 
 // The same from the window: the count typed in, "Run Optimization", the event loop until the
@@ -92,7 +104,31 @@ TrialTimes WindowRun(wxEventLoopBase& loop, MonteCarloObj& optimizer, WXMonteCar
       loop.DispatchTimeout(100);
       wxTheApp->ProcessPendingEvents();
    }
-   return clock.Stop(optimizer.GetTrialCounter());
+   return clock.Stop(optimizer.GetTrialCounter(), false);
+}
+
+// Opens the pattern's graph and the crystal's 3-D view beside the windows, or closes them.
+void ShowViews(wxEventLoopBase& loop, bool show)
+{
+   auto* crystal = dynamic_cast<WXCrystal*>(gAllCrystals.GetObject(0).WXGet());
+   auto* pattern = dynamic_cast<WXPowderPattern*>(gAllPowderPatterns.GetObject(0).WXGet());
+   if (show)
+   {
+      crystal->Open3DView();
+      crystal->GetGLCanvas()->GetParent()->SetSize(710, 0, 500, 500);
+      wxCommandEvent showGraph(wxEVT_MENU,
+                               WXPowderPattern::GetId(WXPowderPattern::Command::ShowGraph));
+      pattern->ProcessWindowEvent(showGraph);
+      pattern->GetGraph()->GetParent()->SetSize(0, 520, 700, 400);
+   }
+   else
+   {
+      crystal->GetGLCanvas()->GetParent()->Destroy();
+      pattern->GetGraph()->GetParent()->Destroy();
+   }
+   while (loop.Pending())
+      loop.Dispatch();
+   wxTheApp->ProcessPendingEvents();
 }
 
 // The median and the fastest run: on a shared machine the fastest is the closest to what a
@@ -121,7 +157,7 @@ int main(int argc, char** argv)
    }
    std::setlocale(LC_NUMERIC, "C");
    InstallWindowFactories();
-   std::vector<TrialTimes> batch, windowed;
+   std::vector<TrialTimes> batch, windowed, viewed;
    {
       wxEventLoop loop;
       const wxEventLoopActivator activate(&loop);
@@ -134,6 +170,8 @@ int main(int argc, char** argv)
       if (!XMLCrystFileLoadAll(std::string(VARNEX_EXAMPLES_DIR) + "/PbSO4.xml").IsOk())
          return 2;
       page->AddWindow(dynamic_cast<wxWindow*>(gAllOptimizationObjs.WXCreate(page)));
+      page->AddWindow(dynamic_cast<wxWindow*>(gAllCrystals.WXCreate(page)));
+      page->AddWindow(dynamic_cast<wxWindow*>(gAllPowderPatterns.WXCreate(page)));
       auto& optimizer = dynamic_cast<MonteCarloObj&>(gAllOptimizationObjs.GetObject(0));
       auto& window = *dynamic_cast<WXMonteCarloObj*>(optimizer.WXGet());
       // The first window run also fixes what an interactive run fixes, for both roads.
@@ -144,10 +182,17 @@ int main(int argc, char** argv)
          batch.push_back(BatchRun(optimizer, nbTrial));
          optimizer.RandomStart();
          windowed.push_back(WindowRun(loop, optimizer, window, nbTrial));
+         ShowViews(loop, true);
+         optimizer.RandomStart();
+         viewed.push_back(WindowRun(loop, optimizer, window, nbTrial));
+         ShowViews(loop, false);
          std::cout.rdbuf(console);
-         std::printf("run %d, us/trial: batch %.2f wall %.2f cpu, window %.2f wall %.2f cpu\n",
+         std::printf("run %d, us/trial (wall, cpu, search thread): batch %.2f %.2f %.2f, "
+                     "window %.2f %.2f %.2f, window with views %.2f %.2f %.2f\n",
                      i + 1, 1e6 * batch.back().wall, 1e6 * batch.back().cpu,
-                     1e6 * windowed.back().wall, 1e6 * windowed.back().cpu);
+                     1e6 * batch.back().search, 1e6 * windowed.back().wall,
+                     1e6 * windowed.back().cpu, 1e6 * windowed.back().search,
+                     1e6 * viewed.back().wall, 1e6 * viewed.back().cpu, 1e6 * viewed.back().search);
          std::fflush(stdout);
          std::cout.rdbuf(sink.rdbuf());
       }
@@ -157,14 +202,19 @@ int main(int argc, char** argv)
       wxTheApp->ProcessPendingEvents();
    }
    for (auto [name, time] : {std::pair{"wall-clock", &TrialTimes::wall},
-                             std::pair{"processor (all threads)", &TrialTimes::cpu}})
+                             std::pair{"processor (all threads)", &TrialTimes::cpu},
+                             std::pair{"search thread's processor", &TrialTimes::search}})
    {
       const auto [b, bFastest] = MedianAndFastest(batch, time);
-      const auto [w, wFastest] = MedianAndFastest(windowed, time);
-      std::printf("%s time, us/trial, %d runs of %ld trials: median batch %.2f window %.2f "
-                  "(window/batch %.3f), fastest batch %.2f window %.2f (window/batch %.3f)\n",
-                  name, nbRepeat, nbTrial, 1e6 * b, 1e6 * w, w / b, 1e6 * bFastest, 1e6 * wFastest,
-                  wFastest / bFastest);
+      for (const auto& [road, runs] : {std::pair{"window", &windowed},
+                                       std::pair{"window with views", &viewed}})
+      {
+         const auto [w, wFastest] = MedianAndFastest(*runs, time);
+         std::printf("%s time, us/trial, %d runs of %ld trials: median batch %.2f %s %.2f "
+                     "(%s/batch %.3f), fastest batch %.2f %s %.2f (%s/batch %.3f)\n",
+                     name, nbRepeat, nbTrial, 1e6 * b, road, 1e6 * w, road, w / b,
+                     1e6 * bFastest, road, 1e6 * wFastest, road, wFastest / bFastest);
+      }
    }
    wxTheApp->OnExit();
    wxEntryCleanup();

@@ -117,7 +117,7 @@ void WXGLCrystalCanvas::BindEvents()
    Bind(wxEVT_CHAR, &WXGLCrystalCanvas::OnChar, this);
    Bind(wxEVT_KEY_DOWN, &WXGLCrystalCanvas::OnKeyDown, this);
    Bind(wxEVT_KEY_UP, [](wxKeyEvent&) {});
-   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent&) { Refresh(false); }, kIdRedraw.GetId());
+   Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent&) { mPacer.Request(); }, kIdRedraw.GetId());
    Commands().Bind(*this);
 }
 

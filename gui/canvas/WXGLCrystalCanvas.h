@@ -10,6 +10,7 @@
 #include <wx/glcanvas.h>
 
 #include "gui/CommandTable.h"
+#include "gui/RedrawPacer.h"
 #include "gui/canvas/CrystalViewOwner.h"
 #include "gui/canvas/UnitCellMapGLList.h"
 #include "gui/view3d/FractionalBox.h"
@@ -39,7 +40,7 @@ public:
    // Makes the view's context current, building the font the first time; false while the window
    // cannot draw yet (not on screen).
    bool ActivateGLContext();
-   // A repaint without erasing, queued.
+   // A repaint without erasing, queued; during a run at a capped rate.
    void RequestRedraw();
 
    FractionalBox GetDisplayBox() const { return mDisplayBox; }
@@ -161,6 +162,7 @@ private:
    std::array<float, 9> mOrthToFrac{1, 0, 0, 0, 1, 0, 0, 0, 1};
    bool mMirrored = false;
    std::string mStatusText;
+   RedrawPacer mPacer{this};
 };
 
 } // namespace Varnex

@@ -153,23 +153,44 @@ void WXPowderPatternGraph::SetGraphData(const std::vector<float>& obs,
                                         float tthetaStep, const std::vector<float>& sigma,
                                         const RefinableObjClock& patternClock, bool beingRefined)
 {
+   auto data = std::make_unique<HandedOver>(
+      HandedOver{obs, calc, sigma, tthetaMin, tthetaStep, patternClock, beingRefined});
    {
       const std::lock_guard<std::mutex> lock(mMutex);
-      mView.SetData(obs, calc, tthetaMin, tthetaStep, sigma, patternClock);
-      mBeingRefined = beingRefined;
+      std::swap(mpHandedOver, data);
    }
+   // A hand-over the main thread has not taken yet is freed here, out of the lock.
+   data.reset();
    PostRedraw();
+}
+
+void WXPowderPatternGraph::TakeHandedOver(bool wait)
+{
+   std::unique_ptr<HandedOver> data;
+   {
+      std::unique_lock<std::mutex> lock(mMutex, std::defer_lock);
+      if (wait)
+         lock.lock();
+      else if (!lock.try_lock())
+         return;
+      data = std::move(mpHandedOver);
+   }
+   if (data == nullptr)
+      return;
+   mView.SetData(data->obs, data->calc, data->tthetaMin, data->tthetaStep, data->sigma,
+                 data->patternClock);
+   mBeingRefined = data->beingRefined;
 }
 
 void WXPowderPatternGraph::ResetGraphRange()
 {
-   const std::lock_guard<std::mutex> lock(mMutex);
+   TakeHandedOver(true);
    mView.ResetRange();
 }
 
-PowderGraphView WXPowderPatternGraph::GetView() const
+PowderGraphView WXPowderPatternGraph::GetView()
 {
-   const std::lock_guard<std::mutex> lock(mMutex);
+   TakeHandedOver(true);
    return mView;
 }
 
@@ -184,7 +205,7 @@ void WXPowderPatternGraph::PostRedraw()
 void WXPowderPatternGraph::OnRedraw(wxUpdateUIEvent&)
 {
    mRedrawPosted = false;
-   Refresh(false);
+   mPacer.Request();
 }
 
 void WXPowderPatternGraph::Draw(wxDC& dc, const PowderGraphView& view, const wxSize& size)
@@ -220,26 +241,31 @@ void WXPowderPatternGraph::Draw(wxDC& dc, const PowderGraphView& view, const wxS
 void WXPowderPatternGraph::OnPaint(wxPaintEvent&)
 {
    wxAutoBufferedPaintDC dc(this);
-   // A paint never waits: while the worker hands data over, the last copy is drawn again, and
-   // the worker's redraw request brings the new data right after.
-   if (std::unique_lock<std::mutex> lock(mMutex, std::try_to_lock); lock.owns_lock())
-      mPainted = mView;
-   Draw(dc, mPainted, GetClientSize());
+   // While the worker hands data over, what was shown is drawn again; its redraw request
+   // brings the new data right after.
+   TakeHandedOver(false);
+   Draw(dc, mView, GetClientSize());
 }
 
-void WXPowderPatternGraph::ShowStatus(const PointerStatus& status)
+void WXPowderPatternGraph::ShowStatus(float ttheta, float intensity)
 {
    wxStatusBar* bar = mpFrame != nullptr ? mpFrame->GetStatusBar() : nullptr;
    if (bar == nullptr)
       return;
-   long pixel = status.gridPoint;
-   if (mpOwner != nullptr && !status.beingRefined)
-      pixel = mpOwner->GetPowderPattern().Get2ThetaCorrPixel(status.ttheta * kDegToRadF);
+   long pixel = 0;
+   if (mpOwner != nullptr && !mBeingRefined)
+      pixel = mpOwner->GetPowderPattern().Get2ThetaCorrPixel(ttheta * kDegToRadF);
+   else
+   {
+      // During a run the model belongs to the worker: the point of the shown grid instead.
+      const std::vector<float>& tt = mView.GetTTheta();
+      pixel = static_cast<long>(std::lower_bound(tt.begin(), tt.end(), ttheta) - tt.begin());
+   }
    const std::string text =
-       "2Theta=" + FormatNumber("%6.2f", static_cast<double>(status.ttheta)) +
-       "    ,I=" + FormatNumber("%12.2f", static_cast<double>(status.intensity)) +
+       "2Theta=" + FormatNumber("%6.2f", static_cast<double>(ttheta)) +
+       "    ,I=" + FormatNumber("%12.2f", static_cast<double>(intensity)) +
        ".   pixel=#" + FormatFieldValue(pixel);
-   // The status bar may repaint this window at once (GTK), and the paint takes the lock.
+   // Under GTK the status bar may repaint this window at once: no lock is held here.
    bar->SetStatusText(text, 0);
 }
 
@@ -247,42 +273,34 @@ void WXPowderPatternGraph::OnMouse(wxMouseEvent& event)
 {
    const wxPoint p = event.GetPosition();
    const wxSize size = GetClientSize();
-   bool redraw = false;
-   PointerStatus status;
+   TakeHandedOver(true);
+   if (p.x < 0 || p.y < 0 || p.x > size.GetWidth() || p.y > size.GetHeight() || !mView.HasRange())
+      return;
+   const auto [ttheta, intensity] = mView.DataAt(p.x, p.y, size.GetWidth(), size.GetHeight());
+   ShowStatus(ttheta, intensity);
+   if (event.Dragging() && event.LeftIsDown() && !mDragging)
    {
-      const std::lock_guard<std::mutex> lock(mMutex);
-      if (p.x < 0 || p.y < 0 || p.x > size.GetWidth() || p.y > size.GetHeight() ||
-          !mView.HasRange())
-         return;
-      const auto [ttheta, intensity] = mView.DataAt(p.x, p.y, size.GetWidth(), size.GetHeight());
-      // During a run the model belongs to the worker: the point of the shown grid instead.
-      const std::vector<float>& tt = mView.GetTTheta();
-      status = {ttheta, intensity,
-                static_cast<long>(std::lower_bound(tt.begin(), tt.end(), ttheta) - tt.begin()),
-                mBeingRefined};
-      if (event.Dragging() && event.LeftIsDown() && !mDragging)
-      {
-         mDragging = true;
-         mDragTTheta = ttheta;
-         mDragIntensity = intensity;
-      }
-      else if (event.LeftUp() && mDragging)
-      {
+      mDragging = true;
+      mDragTTheta = ttheta;
+      mDragIntensity = intensity;
+      return;
+   }
+   bool redraw = false;
+   if (event.LeftUp() && mDragging)
+   {
+      mDragging = false;
+      redraw = mView.Zoom(mDragTTheta, mDragIntensity, ttheta, intensity);
+   }
+   else
+   {
+      if (!event.Dragging())
          mDragging = false;
-         redraw = mView.Zoom(mDragTTheta, mDragIntensity, ttheta, intensity);
-      }
-      else
+      if (event.LeftDClick())
       {
-         if (!event.Dragging())
-            mDragging = false;
-         if (event.LeftDClick())
-         {
-            mView.ResetRange();
-            redraw = true;
-         }
+         mView.ResetRange();
+         redraw = true;
       }
    }
-   ShowStatus(status);
    if (redraw)
       PostRedraw();
    else if (event.RightDown())
@@ -291,13 +309,9 @@ void WXPowderPatternGraph::OnMouse(wxMouseEvent& event)
 
 void WXPowderPatternGraph::OnUpdateMenu(wxCommandEvent&)
 {
-   bool beingRefined = false;
-   {
-      const std::lock_guard<std::mutex> lock(mMutex);
-      beingRefined = mBeingRefined;
-   }
+   TakeHandedOver(true);
    // During a run the worker computes the pattern; its next hand-over brings fresh data.
-   if (mpOwner != nullptr && !beingRefined)
+   if (mpOwner != nullptr && !mBeingRefined)
       mpOwner->SyncFromModel();
 }
 

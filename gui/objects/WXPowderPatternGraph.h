@@ -2,12 +2,14 @@
 #define VARNEX_GUI_OBJECTS_WXPOWDERPATTERNGRAPH_H
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
 #include <wx/window.h>
 
 #include "gui/CommandTable.h"
+#include "gui/RedrawPacer.h"
 #include "gui/objects/PowderGraphView.h"
 
 class wxDC;
@@ -22,9 +24,10 @@ class WXPowderPattern;
 // The plot of one powder pattern: observed intensities in cyan with light-grey error bars,
 // calculated ones in red, black axes with ticks, against 2theta in degrees. A left drag zooms,
 // a left double-click shows everything again, the frame's status bar tells what is under the
-// pointer, a right click offers "&Update". It draws only its own copy of the data, which
-// SetGraphData replaces from any thread under a lock; a paint that finds the lock taken draws
-// the copy it drew last, so neither thread waits for the other's drawing.
+// pointer, a right click offers "&Update". SetGraphData, from any thread, hands the graph a copy
+// of the data, taken over by the main thread at its next paint; the two threads exchange only a
+// pointer under the lock, so the worker never waits for the main thread's drawing. During a run
+// the redraws follow the hand-overs at a capped rate.
 class WXPowderPatternGraph : public wxWindow
 {
 public:
@@ -37,11 +40,12 @@ public:
    void SetGraphData(const std::vector<float>& obs, const std::vector<float>& calc, float tthetaMin,
                      float tthetaStep, const std::vector<float>& sigma,
                      const RefinableObjClock& patternClock, bool beingRefined = false);
+   // Main thread, as what follows.
    void ResetGraphRange();
-   // The owner goes first: the graph must not call it any more. Main thread.
+   // The owner goes first: the graph must not call it any more.
    void ForgetOwner() { mpOwner = nullptr; }
-   // A copy of what is shown, taken under the lock.
-   PowderGraphView GetView() const;
+   // What is shown, with the data handed over last.
+   PowderGraphView GetView();
 
    // Draws a view into a device context of that size: the paint of the window, also usable
    // with a memory context.
@@ -61,25 +65,29 @@ private:
    void OnUpdateMenu(wxCommandEvent& event);
    void OnRedraw(wxUpdateUIEvent& event);
    void PostRedraw();
-   // What the status bar tells of the point under the pointer, copied under the lock.
-   struct PointerStatus
-   {
-      float ttheta = 0, intensity = 0;
-      long gridPoint = 0;
-      bool beingRefined = false;
-   };
-   void ShowStatus(const PointerStatus& status);
+   void ShowStatus(float ttheta, float intensity);
+   // Takes the data handed over, if any, into the view: with a try-lock for a paint, which never
+   // waits.
+   void TakeHandedOver(bool wait);
 
    WXPowderPattern* mpOwner;
    wxFrame* mpFrame;
    wxMenu* mpPopupMenu;
-   // Guards mView and mBeingRefined, and is held only to copy or change them: never across a
-   // toolkit call, which may paint this window at once.
-   mutable std::mutex mMutex;
+   // One hand-over of data, copied by the thread that calls SetGraphData.
+   struct HandedOver
+   {
+      std::vector<float> obs, calc, sigma;
+      float tthetaMin = 0, tthetaStep = 0;
+      RefinableObjClock patternClock;
+      bool beingRefined = false;
+   };
+   // Guards mpHandedOver only, for the exchange of the pointer.
+   std::mutex mMutex;
+   std::unique_ptr<HandedOver> mpHandedOver;
+   // Main thread only: what is shown, and whether it came from a run.
    PowderGraphView mView;
    bool mBeingRefined = false;
-   // What the last paint drew; main thread only.
-   PowderGraphView mPainted;
+   RedrawPacer mPacer{this};
    std::atomic<bool> mRedrawPosted{false};
    bool mDragging = false;
    float mDragTTheta = 0, mDragIntensity = 0;

@@ -7,6 +7,7 @@
 #include <wx/uiaction.h>
 
 #include "GuiTestSupport.h"
+#include "ScriptedDialogs.h"
 #include "gui/WXCrystObj.h"
 #include "gui/WXScrolledPage.h"
 #include "gui/WXTextFields.h"
@@ -162,6 +163,16 @@ TEST_F(ValueFields, StringAndNameFieldsCommitTheirText)
    TypeInto(EditControl(stringField), "second");
    ValidatePendingInput();
    EXPECT_EQ(title, "second");
+   {
+      // The names it edits link objects in a saved file: an empty one is refused.
+      ScriptedDialogsScope dialogs;
+      TypeInto(EditControl(stringField), "");
+      PressEnter(EditControl(stringField));
+      EXPECT_EQ(title, "second");
+      EXPECT_EQ(TextOf(EditControl(stringField)), "second");
+      ASSERT_EQ(dialogs->GetShown().size(), 1u);
+      EXPECT_NE(dialogs->GetShown()[0].message.find("may not be empty"), std::string::npos);
+   }
 
    auto* owner = new NameOwner(mpPage);
    owner->GetNameField()->SetValue("Old");
