@@ -54,10 +54,7 @@ void WXFieldString::CommitEdit()
    const std::string text = ReadText(mpControl);
    if (text.empty())
    {
-      {
-         const GuiCacheLock lock(GuiCacheMutex());
-         mNeedsRefresh = true; // the control shows the name again
-      }
+      mText.MarkChanged(); // the control shows the name again
       RefreshControls();
       RefuseEmptyName(this);
       return;
