@@ -96,11 +96,6 @@ bool OptimizationRunner::IsRunning(const MonteCarloObj& optimizer) const
    return mpThread != nullptr && mpOptimizer == &optimizer;
 }
 
-long OptimizationRunner::GetNbTrialToGo() const
-{
-   return mpThread != nullptr ? mpThread->GetNbTrial() : 0;
-}
-
 void OptimizationRunner::StopAndWait()
 {
    if (mpThread == nullptr)

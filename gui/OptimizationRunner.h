@@ -68,8 +68,6 @@ public:
    // From a claim to the end of the worker's final save.
    bool IsActive() const { return mIsActive; }
    bool IsRunning(const MonteCarloObj& optimizer) const;
-   // The running worker's count; worker thread only (see WXGlobalOptimRunThread::GetNbTrial).
-   long GetNbTrialToGo() const;
    // Asks the run to sync its windows at its next progress step, as for a new best: for a view
    // whose drawing only the run may make. Any thread.
    void RequestDisplayUpdate() { mDisplayUpdateRequested = true; }

@@ -6,6 +6,7 @@
 #include <wx/thread.h>
 
 #include "gui/WXField.h"
+#include "gui/WindowIds.h"
 
 namespace Varnex
 {
@@ -21,7 +22,17 @@ std::recursive_mutex& GuiCacheMutex()
    return mutex;
 }
 
-WXCrystObjBasic::WXCrystObjBasic(wxWindow* parent) : wxPanel(parent, wxID_ANY) {}
+WXCrystObjBasic::WXCrystObjBasic(wxWindow* parent) : wxPanel(parent, wxID_ANY)
+{
+   Bind(
+       wxEVT_UPDATE_UI,
+       [this](wxUpdateUIEvent&)
+       {
+          mRefreshPosted = false;
+          RefreshControls();
+       },
+       kIdUpdateUI);
+}
 
 WXCrystObjBasic::~WXCrystObjBasic()
 {
@@ -36,6 +47,22 @@ void WXCrystObjBasic::RequestEnable(bool enable)
       Enable(enable);
    else
       CallAfter([this, enable] { Enable(enable); });
+}
+
+void WXCrystObjBasic::RefreshOrPost()
+{
+   if (wxIsMainThread())
+      RefreshControls();
+   else
+      QueueRefresh();
+}
+
+bool WXCrystObjBasic::QueueRefresh()
+{
+   if (mRefreshPosted.exchange(true))
+      return false;
+   wxQueueEvent(this, new wxUpdateUIEvent(kIdUpdateUI));
+   return true;
 }
 
 void WXCrystObjBasicList::Remove(WXCrystObjBasic* window)

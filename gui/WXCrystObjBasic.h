@@ -1,6 +1,7 @@
 #ifndef VARNEX_GUI_WXCRYSTOBJBASIC_H
 #define VARNEX_GUI_WXCRYSTOBJBASIC_H
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -37,8 +38,17 @@ public:
    virtual void ForgetChild(WXCrystObjBasic* /*child*/) {}
 
 protected:
+   // Refreshes the controls at once on the main thread; from another thread queues a refresh.
+   void RefreshOrPost();
+   // Posts one update-UI event (kIdUpdateUI) to this window unless one is on its way; its arrival
+   // refreshes the controls. True when it posted. Any thread.
+   bool QueueRefresh();
+
    // Set when the cache differs from what the controls show; guarded by GuiCacheMutex().
    bool mNeedsRefresh = true;
+
+private:
+   std::atomic<bool> mRefreshPosted{false};
 };
 
 // The child windows of a composite window, in the order added. It owns none of them.

@@ -61,10 +61,7 @@ void WXFieldTrialCount::CommitEdit()
       WXFieldPar<long>::CommitEdit();
       return;
    }
-   {
-      const GuiCacheLock lock(GuiCacheMutex());
-      mNeedsRefresh = true;
-   }
+   RewriteControl();
    RefreshControls();
 }
 
@@ -138,13 +135,13 @@ OptimizationObj* WXMonteCarloObj::GetOptimizationObj() const
    return mpMonteCarloObj;
 }
 
-void WXMonteCarloObj::RefreshTrialCount()
+void WXMonteCarloObj::RefreshTrialCount(long nbTrialToGo)
 {
    if (!wxIsMainThread())
    {
       {
          const GuiCacheLock lock(GuiCacheMutex());
-         mNbTrial = NonNegative(GetOptimizationRunner().GetNbTrialToGo());
+         mNbTrial = NonNegative(nbTrialToGo);
       }
       // A view asked for a drawing that only the run can make (the worker owns the model).
       if (GetOptimizationRunner().TakeDisplayUpdateRequest() && mpMonteCarloObj != nullptr)

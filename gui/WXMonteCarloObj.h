@@ -48,7 +48,7 @@ public:
       WXOptimizationObj::AddOptimizedObjectLine(obj);
    }
    // Worker thread: copies the run's count into the field's cache and posts a refresh.
-   void RefreshTrialCount() override;
+   void RefreshTrialCount(long nbTrialToGo) override;
 
    void OnMenuRunOptimization(wxCommandEvent& event) override;
    OptimizationObj* GetOptimizationObj() const override;

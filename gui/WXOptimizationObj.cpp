@@ -58,7 +58,6 @@ WXOptimizationObj::WXOptimizationObj(wxWindow* parent, OptimizationObj* obj)
       AddOptimizedObjectLine(obj->GetObjRegistry().GetObject(i));
 
    Commands().Bind(*this);
-   Bind(wxEVT_UPDATE_UI, &WXOptimizationObj::OnUpdateUIEvent, this, kIdUpdateUI);
 }
 
 void WXOptimizationObj::OnMenuAddObjectToOptimize(wxCommandEvent&)
@@ -88,12 +87,6 @@ void WXOptimizationObj::OnMenuStopOptimization(wxCommandEvent&)
       obj->RequestStop();
 }
 
-void WXOptimizationObj::OnUpdateUIEvent(wxUpdateUIEvent&)
-{
-   mRefreshPosted = false;
-   RefreshControls();
-}
-
 void WXOptimizationObj::SyncFromModel()
 {
    WXCrystObj::SyncFromModel();
@@ -118,11 +111,8 @@ void WXOptimizationObj::PostRefresh()
    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
    if (now - mLastPostTime < kMinRefreshInterval.count())
       return;
-   if (!mRefreshPosted.exchange(true))
-   {
+   if (QueueRefresh())
       mLastPostTime = now;
-      wxQueueEvent(this, new wxUpdateUIEvent(kIdUpdateUI));
-   }
 }
 
 void WXOptimizationObj::RefreshControls()

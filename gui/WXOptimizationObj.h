@@ -1,7 +1,6 @@
 #ifndef VARNEX_GUI_WXOPTIMIZATIONOBJ_H
 #define VARNEX_GUI_WXOPTIMIZATIONOBJ_H
 
-#include <atomic>
 #include <chrono>
 #include <string>
 
@@ -39,7 +38,6 @@ public:
    virtual void OnMenuStopOptimization(wxCommandEvent& event);
    // Null once the optimiser has gone.
    virtual OptimizationObj* GetOptimizationObj() const = 0;
-   virtual void OnUpdateUIEvent(wxUpdateUIEvent& event);
 
    // The children, then the optimiser's name; on another thread only one refresh is posted,
    // however often it is called.
@@ -58,7 +56,6 @@ private:
 
    WXCrystMenuBar* mpMenuBar;
    std::string mCacheName;
-   std::atomic<bool> mRefreshPosted{false};
    // Steady-clock ticks of the last post; only the worker posts.
    std::chrono::steady_clock::rep mLastPostTime = 0;
    static constexpr std::chrono::steady_clock::duration kMinRefreshInterval =

@@ -60,7 +60,6 @@ WXRefinableObj::WXRefinableObj(wxWindow* parent, RefinableObj* obj)
       if (auto* field = dynamic_cast<WXCrystObjBasic*>(obj->GetOption(i).WXCreate(this)))
          AddChild(field);
 
-   Bind(wxEVT_UPDATE_UI, &WXRefinableObj::OnUpdateUIEvent, this, kIdUpdateUI);
    Commands().Bind(*this);
    SyncFromModel();
    Layout();
@@ -80,8 +79,14 @@ void WXRefinableObj::Detach()
 
 void WXRefinableObj::SyncFromModel()
 {
-   WXCrystObj::SyncFromModel();
+   const bool mayRead = [this]
    {
+      const GuiCacheLock lock(GuiCacheMutex());
+      return mpObj != nullptr && !(wxIsMainThread() && mpObj->IsBeingRefined());
+   }();
+   if (mayRead)
+   {
+      ReadModel();
       const GuiCacheLock lock(GuiCacheMutex());
       if (mpObj != nullptr && mpObj->GetName() != mCacheName)
       {
@@ -89,10 +94,8 @@ void WXRefinableObj::SyncFromModel()
          mNeedsRefresh = true;
       }
    }
-   if (wxIsMainThread())
-      RefreshControls();
-   else if (!mRefreshPosted.exchange(true))
-      wxQueueEvent(this, new wxUpdateUIEvent(kIdUpdateUI));
+   WXCrystObj::SyncFromModel();
+   RefreshOrPost();
 }
 
 void WXRefinableObj::RefreshControls()
@@ -121,12 +124,6 @@ bool WXRefinableObj::OnNameChanged(int fieldId)
    if (const std::optional<std::string> name = CommittedObjectName(mpObj->GetName()))
       mpObj->SetName(*name);
    return true;
-}
-
-void WXRefinableObj::OnUpdateUIEvent(wxUpdateUIEvent&)
-{
-   mRefreshPosted = false;
-   RefreshControls();
 }
 
 void WXRefinableObj::AddParametersMenu()

@@ -1,7 +1,6 @@
 #ifndef VARNEX_GUI_WXREFINABLEOBJ_H
 #define VARNEX_GUI_WXREFINABLEOBJ_H
 
-#include <atomic>
 #include <string>
 
 #include "core/SaveAll.h"
@@ -18,7 +17,9 @@ class RefinableObj;
 // The window of one refinable object and the base of every object window: a name field
 // labelled with the object's class name, an empty menu bar for the derived windows' menus, one
 // field per option, and the commands every refinable object has. Its SyncFromModel may run on
-// the optimisation's worker: it then only posts one refresh to the main thread.
+// the optimisation's worker: it then only posts one refresh to the main thread. It alone
+// decides whether a sync may read the model: during a run the worker owns it, and the main
+// thread shows what the worker last copied.
 class WXRefinableObj : public WXCrystObj
 {
 public:
@@ -26,12 +27,12 @@ public:
    ~WXRefinableObj() override;
 
    void Detach() override;
-   // The children's values, then this window's name; refreshes at once on the main thread and
-   // posts one update-UI event (kIdUpdateUI) from any other, however often it is called.
+   // This window's copy of its object (ReadModel) and its name, unless this is the main thread
+   // and a run holds the object; the children's values; then refreshes at once on the main
+   // thread, or posts one update-UI event (kIdUpdateUI) from any other, however often called.
    void SyncFromModel() override;
    void RefreshControls() override;
    bool OnNameChanged(int fieldId) override;
-   virtual void OnUpdateUIEvent(wxUpdateUIEvent& event);
 
    WXCrystMenuBar& GetMenuBar() const { return *mpMenuBar; }
    // Null once the object has gone.
@@ -54,6 +55,10 @@ public:
 
 protected:
    void FitToChildren() override;
+   // Reads what the window shows of its object into its cache, taking GuiCacheMutex() for the
+   // copy. Called only where the object may be read: on the run's worker, or on the main thread
+   // while no run holds the object.
+   virtual void ReadModel() {}
 
 private:
    // The generic commands, on the fixed ids of WindowIds.h.
@@ -62,7 +67,6 @@ private:
    RefinableObj* mpObj;
    WXCrystMenuBar* mpMenuBar;
    std::string mCacheName;
-   std::atomic<bool> mRefreshPosted{false};
 };
 
 } // namespace Varnex

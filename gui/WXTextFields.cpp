@@ -1,8 +1,8 @@
 #include "gui/WXTextFields.h"
 
 #include <cmath>
+#include <optional>
 #include <type_traits>
-#include <utility>
 
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -16,7 +16,7 @@ namespace Varnex
 
 WXFieldString::WXFieldString(wxWindow* parent, std::string& modelString, int fieldId, int width,
                              bool editable)
-    : WXField(parent, "", fieldId), mpModel(&modelString), mCache(modelString),
+    : WXField(parent, "", fieldId), mpModel(&modelString), mText(modelString),
       mpControl(MakeTextControl(width, editable, false))
 {
    Layout();
@@ -26,32 +26,21 @@ void WXFieldString::SyncFromModel()
 {
    {
       const GuiCacheLock lock(GuiCacheMutex());
-      if (mpModel == nullptr || *mpModel == mCache)
+      if (mpModel == nullptr || !mText.Follow(*mpModel))
          return;
-      mPrevious = mCache;
-      mCache = *mpModel;
-      mNeedsRefresh = true;
    }
    RefreshIfOnMainThread();
 }
 
 void WXFieldString::RefreshControls()
 {
-   std::string text;
-   {
-      const GuiCacheLock lock(GuiCacheMutex());
-      if (!std::exchange(mNeedsRefresh, false))
-         return;
-      text = mCache;
-   }
-   WriteText(mpControl, text);
+   if (const std::optional<std::string> text = mText.TakeChange())
+      WriteText(mpControl, *text);
 }
 
 void WXFieldString::RevertValue()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
-   mCache = mPrevious;
-   mNeedsRefresh = true;
+   mText.Revert();
 }
 
 void RefuseEmptyName(wxWindow* parent)
@@ -65,28 +54,20 @@ void WXFieldString::CommitEdit()
    const std::string text = ReadText(mpControl);
    if (text.empty())
    {
-      {
-         const GuiCacheLock lock(GuiCacheMutex());
-         mNeedsRefresh = true; // the control shows the name again
-      }
+      mText.MarkChanged(); // the control shows the name again
       RefreshControls();
       RefuseEmptyName(this);
       return;
    }
    const GuiCacheLock lock(GuiCacheMutex());
-   mPrevious = mCache;
-   mCache = text;
+   mText.Commit(text);
    if (mpModel != nullptr)
-      *mpModel = mCache;
+      *mpModel = text;
 }
 
 void WXFieldString::SetValue(const std::string& text)
 {
-   const GuiCacheLock lock(GuiCacheMutex());
-   if (text == mCache)
-      return;
-   mCache = text;
-   mNeedsRefresh = true;
+   mText.Set(text);
 }
 
 WXFieldName::WXFieldName(wxWindow* parent, const std::string& label, NameFieldOwner* owner,
@@ -99,47 +80,29 @@ WXFieldName::WXFieldName(wxWindow* parent, const std::string& label, NameFieldOw
 
 void WXFieldName::RefreshControls()
 {
-   std::string text;
-   {
-      const GuiCacheLock lock(GuiCacheMutex());
-      if (!std::exchange(mNeedsRefresh, false))
-         return;
-      text = mCache;
-   }
-   WriteText(mpControl, text);
+   if (const std::optional<std::string> text = mName.TakeChange())
+      WriteText(mpControl, *text);
 }
 
 void WXFieldName::RevertValue()
 {
-   const GuiCacheLock lock(GuiCacheMutex());
-   mCache = mPrevious;
-   mNeedsRefresh = true;
+   mName.Revert();
 }
 
 void WXFieldName::CommitEdit()
 {
-   const std::string text = ReadText(mpControl);
-   {
-      const GuiCacheLock lock(GuiCacheMutex());
-      mPrevious = mCache;
-      mCache = text;
-   }
+   mName.Commit(ReadText(mpControl));
    mpOwner->OnNameChanged(GetFieldId());
 }
 
 void WXFieldName::SetValue(const std::string& name)
 {
-   const GuiCacheLock lock(GuiCacheMutex());
-   if (name == mCache)
-      return;
-   mCache = name;
-   mNeedsRefresh = true;
+   mName.Set(name);
 }
 
 std::string WXFieldName::GetValue() const
 {
-   const GuiCacheLock lock(GuiCacheMutex());
-   return mCache;
+   return mName.Get();
 }
 
 void WXFieldName::SetLabelText(const std::string& label)
@@ -167,8 +130,7 @@ void WXFieldParBase::CommitEdit()
 template <class T>
 WXFieldPar<T>::WXFieldPar(wxWindow* parent, const std::string& label, int fieldId, T* model,
                           int width)
-    : WXFieldParBase(parent, label, fieldId, width), mpModel(model), mCache(*model),
-      mPrevious(*model)
+    : WXFieldParBase(parent, label, fieldId, width), mpModel(model), mValue(*model, *model)
 {
    Layout();
 }
@@ -177,35 +139,25 @@ template <class T> void WXFieldPar<T>::SyncFromModel()
 {
    {
       const GuiCacheLock lock(GuiCacheMutex());
-      if (mpModel == nullptr || *mpModel == mCache)
+      if (mpModel == nullptr || !mValue.Follow(*mpModel))
          return;
-      mPrevious = mCache;
-      mCache = *mpModel;
-      mNeedsRefresh = true;
    }
    RefreshIfOnMainThread();
 }
 
 template <class T> void WXFieldPar<T>::RefreshControls()
 {
-   T value{};
-   {
-      const GuiCacheLock lock(GuiCacheMutex());
-      if (!std::exchange(mNeedsRefresh, false))
-         return;
-      value = mCache;
-   }
-   WriteText(mpControl, FormatFieldValue(value * mFactor));
+   if (const std::optional<T> value = mValue.TakeChange())
+      WriteText(mpControl, FormatFieldValue(*value * mFactor));
 }
 
 template <class T> void WXFieldPar<T>::RevertValue()
 {
    {
       const GuiCacheLock lock(GuiCacheMutex());
-      mCache = mPrevious;
+      const T previous = mValue.Revert();
       if (mpModel != nullptr)
-         *mpModel = mPrevious;
-      mNeedsRefresh = true;
+         *mpModel = previous;
    }
    RefreshIfOnMainThread();
 }
@@ -214,7 +166,7 @@ template <class T> void WXFieldPar<T>::ParseEditedText()
 {
    if (mpModel == nullptr)
       return;
-   mPrevious = *mpModel;
+   mValue.KeepAsPrevious(*mpModel);
    const std::string text = ReadText(mpControl);
    if constexpr (std::is_same_v<T, float>)
    {
@@ -222,10 +174,7 @@ template <class T> void WXFieldPar<T>::ParseEditedText()
       if (value && std::isfinite(*value / mFactor))
          *mpModel = *value / mFactor;
       else
-      {
-         const GuiCacheLock lock(GuiCacheMutex());
-         mNeedsRefresh = true; // the refused text gives way to the model's value
-      }
+         RewriteControl(); // the refused text gives way to the model's value
    }
    else
       *mpModel = ParseLeadingLong(text) / mFactor;

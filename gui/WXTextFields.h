@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "gui/CachedValue.h"
 #include "gui/WXField.h"
 
 namespace Varnex
@@ -40,9 +41,8 @@ public:
 
 private:
    std::string* mpModel;
-   std::string mCache;
+   CachedValue<std::string> mText;
    wxTextCtrl* mpControl;
-   std::string mPrevious;
 };
 
 // Edits a name that its owner window pushes in (SetValue) and takes out (GetValue) when the
@@ -62,9 +62,8 @@ public:
 
 private:
    NameFieldOwner* mpOwner;
-   std::string mCache;
+   CachedValue<std::string> mName;
    wxTextCtrl* mpControl;
-   std::string mPrevious;
 };
 
 // A numeric field; the committed text is parsed by the derived field.
@@ -94,11 +93,12 @@ public:
 
 protected:
    void ParseEditedText() override;
+   // The control is written again at the next refresh, with the value the field holds.
+   void RewriteControl() { mValue.MarkChanged(); }
 
 private:
    T* mpModel;
-   T mCache;
-   T mPrevious;
+   CachedValue<T> mValue;
    T mFactor = 1;
 };
 

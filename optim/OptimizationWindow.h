@@ -21,9 +21,9 @@ public:
 class MonteCarloWindow : public OptimizationWindow
 {
 public:
-   // Called from the run's own thread: re-reads the trial count and posts a refresh to the main
+   // Called from the run's own thread with the trials still to go; posts a refresh to the main
    // thread.
-   virtual void RefreshTrialCount() = 0;
+   virtual void RefreshTrialCount(long nbTrialToGo) = 0;
 };
 
 } // namespace Varnex

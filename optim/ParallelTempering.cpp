@@ -263,6 +263,7 @@ RunProgress TemperingRun::Progress() const
    RunProgress progress;
    progress.algorithm = ALGORITHM_TEMPERING;
    progress.trial = mOpt.mTrialCounter;
+   progress.nbTrialToGo = mNbTrial;
    progress.world = w;
    progress.temperature = mOpt.mTemperature;
    progress.amplitude = mOpt.mMutationAmplitude;

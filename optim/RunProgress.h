@@ -30,6 +30,8 @@ struct RunProgress
    GlobalOptimAlgorithm algorithm = ALGORITHM_ANNEALING;
    // The run's trial counter, as its lines print it.
    long trial = 0;
+   // The trials the run has still to make of the count it was given.
+   long nbTrialToGo = 0;
    // The world of the trial (parallel tempering), its temperature and amplitude.
    unsigned long world = 0;
    float temperature = 0;

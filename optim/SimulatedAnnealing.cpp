@@ -198,6 +198,7 @@ RunProgress AnnealingRun::Progress(long trial) const
    RunProgress progress;
    progress.algorithm = ALGORITHM_ANNEALING;
    progress.trial = trial;
+   progress.nbTrialToGo = mNbTrial;
    progress.temperature = mOpt.mTemperature;
    progress.amplitude = mOpt.mMutationAmplitude;
    progress.currentCost = mCost;

@@ -17,12 +17,12 @@ void WindowRunObserver::NewBest(const RunProgress&)
       SyncWindows();
 }
 
-void WindowRunObserver::Progress(const RunProgress&)
+void WindowRunObserver::Progress(const RunProgress& progress)
 {
    if (mNewBestPending)
       SyncWindows();
    if (MonteCarloWindow* window = mOptimizer.WXGet())
-      window->RefreshTrialCount();
+      window->RefreshTrialCount(progress.nbTrialToGo);
 }
 
 void WindowRunObserver::RunEnded(const RunProgress& progress)

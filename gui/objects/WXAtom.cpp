@@ -38,7 +38,7 @@ void WXAtom::Detach()
    WXScatterer::Detach();
 }
 
-void WXAtom::SyncFromModel()
+void WXAtom::ReadModel()
 {
    {
       const GuiCacheLock lock(GuiCacheMutex());
@@ -53,7 +53,6 @@ void WXAtom::SyncFromModel()
          }
       }
    }
-   WXScatterer::SyncFromModel();
 }
 
 void WXAtom::RefreshControls()

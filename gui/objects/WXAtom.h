@@ -20,10 +20,12 @@ public:
    WXAtom(wxWindow* parent, Atom* atom);
 
    void Detach() override;
-   void SyncFromModel() override;
    void RefreshControls() override;
 
    static int GetPowerButtonId();
+
+protected:
+   void ReadModel() override;
 
 private:
    void OnChangeScattPow(wxCommandEvent& event);

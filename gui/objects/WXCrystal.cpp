@@ -158,7 +158,7 @@ void WXCrystal::Detach()
    WXRefinableObj::Detach();
 }
 
-void WXCrystal::SyncFromModel()
+void WXCrystal::ReadModel()
 {
    {
       const GuiCacheLock lock(GuiCacheMutex());
@@ -180,7 +180,6 @@ void WXCrystal::SyncFromModel()
          }
       }
    }
-   WXRefinableObj::SyncFromModel();
 }
 
 void WXCrystal::RefreshControls()

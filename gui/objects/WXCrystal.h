@@ -30,8 +30,6 @@ public:
    ~WXCrystal() override;
 
    void Detach() override;
-   // The anti-bump cost is computed on the calling thread, which may be the worker.
-   void SyncFromModel() override;
    void RefreshControls() override;
    // The crystal's name, or the space group: the crystal is re-initialised with its current
    // lattice and name.
@@ -82,6 +80,11 @@ public:
    static int GetSpaceGroupFieldId();
    static int GetScatterersMenuId();
    static int GetDisplayMenuId();
+
+protected:
+   // The anti-bump cost, computed on the calling thread (which may be the worker), the space
+   // group and, while the view is open, the drawing.
+   void ReadModel() override;
 
 private:
    void AddMenus();

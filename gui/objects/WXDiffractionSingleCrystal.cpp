@@ -111,25 +111,27 @@ std::array<float, 4> WXDiffractionSingleCrystal::GetFigures() const
 
 void WXDiffractionSingleCrystal::SyncFromModel()
 {
-   const bool isMain = wxIsMainThread();
-   if (isMain)
+   if (wxIsMainThread())
       ValidatePendingInput();
-   if (mpData != nullptr && !(isMain && mpData->IsBeingRefined()))
-   {
-      // Without a crystal there is nothing to compare the observations with.
-      const bool comparable = mpData->HasCrystal() && mpData->HasObservedData();
-      const float chi2 = comparable ? mpData->GetChi2() : 0.f;
-      const long nbObs = mpData->GetIobs().GetNbElement();
-      const float rw = comparable ? mpData->GetRw() : 0.f;
-      const float r = comparable ? mpData->GetR() : 0.f;
-      const GuiCacheLock lock(GuiCacheMutex());
-      mChi2 = chi2;
-      mGoF = nbObs > 0 ? chi2 / static_cast<float>(nbObs) : 0.f;
-      mRwp = rw;
-      mRp = r;
-      mCrystalName = mpData->HasCrystal() ? mpData->GetCrystal().GetName() : std::string();
-   }
    WXRefinableObj::SyncFromModel();
+}
+
+void WXDiffractionSingleCrystal::ReadModel()
+{
+   if (mpData == nullptr)
+      return;
+   // Without a crystal there is nothing to compare the observations with.
+   const bool comparable = mpData->HasCrystal() && mpData->HasObservedData();
+   const float chi2 = comparable ? mpData->GetChi2() : 0.f;
+   const long nbObs = mpData->GetIobs().GetNbElement();
+   const float rw = comparable ? mpData->GetRw() : 0.f;
+   const float r = comparable ? mpData->GetR() : 0.f;
+   const GuiCacheLock lock(GuiCacheMutex());
+   mChi2 = chi2;
+   mGoF = nbObs > 0 ? chi2 / static_cast<float>(nbObs) : 0.f;
+   mRwp = rw;
+   mRp = r;
+   mCrystalName = mpData->HasCrystal() ? mpData->GetCrystal().GetName() : std::string();
 }
 
 void WXDiffractionSingleCrystal::RefreshControls()

@@ -21,7 +21,7 @@ class WXDiffractionSingleCrystal : public WXRefinableObj
 public:
    WXDiffractionSingleCrystal(wxWindow* parent, DiffractionDataSingleCrystal* data);
 
-   // Also computes the figures; on the main thread during a run it leaves the model alone.
+   // Commits the pending field first on the main thread.
    void SyncFromModel() override;
    void RefreshControls() override;
 
@@ -44,6 +44,10 @@ public:
    WXFieldChoice* GetCrystalField() const { return mpCrystalField; }
    // The four figures as last read: Chi^2, GoF, Rwp, Rp.
    std::array<float, 4> GetFigures() const;
+
+protected:
+   // Computes the figures.
+   void ReadModel() override;
 
 private:
    static const CommandTable<WXDiffractionSingleCrystal, Command>& Commands();

@@ -92,11 +92,11 @@ void WXMolecule::Detach()
    WXScatterer::Detach();
 }
 
-void WXMolecule::SyncFromModel()
+void WXMolecule::ReadModel()
 {
-   if (wxIsMainThread() && mpMolecule != nullptr && !mpMolecule->IsBeingRefined())
+   // The rows are windows: the main thread alone adds and removes them.
+   if (wxIsMainThread() && mpMolecule != nullptr)
       SyncRows();
-   WXScatterer::SyncFromModel();
 }
 
 template <class Row, class Part>

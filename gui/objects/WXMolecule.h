@@ -29,7 +29,6 @@ public:
    WXMolecule(wxWindow* parent, Molecule* molecule);
 
    void Detach() override;
-   void SyncFromModel() override;
 
    enum class Command
    {
@@ -55,6 +54,10 @@ public:
    {
       return mDihedralAngleRows;
    }
+
+protected:
+   // The rows follow the molecule's atoms and restraints, on the main thread.
+   void ReadModel() override;
 
 private:
    void AddMenus();

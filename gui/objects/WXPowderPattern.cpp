@@ -217,40 +217,41 @@ WXPowderPatternGraph* WXPowderPattern::GetGraph() const
 
 void WXPowderPattern::SyncFromModel()
 {
-   const bool isMain = wxIsMainThread();
-   if (isMain)
+   if (wxIsMainThread())
       ValidatePendingInput();
-   // During a run the worker owns the model: the main thread shows what it last handed over.
-   if (mpPattern != nullptr && !(isMain && mpPattern->IsBeingRefined()))
-   {
-      PrepareIfUsable();
-      const float chi2 = mpPattern->GetChi2();
-      const unsigned int n = mpPattern->GetNbPoint();
-      {
-         const GuiCacheLock lock(GuiCacheMutex());
-         mChi2 = chi2;
-         mGoF = n > 0 ? chi2 / static_cast<float>(n) : 0.f;
-         mRwp = mpPattern->GetRw();
-         mRp = mpPattern->GetR();
-         mGraphTitle = mpPattern->GetName();
-      }
-      const std::lock_guard<std::mutex> lock(mGraphMutex);
-      // A pattern without points has nothing to compute (its phases have no reflections).
-      if (mpGraph != nullptr && n == 0)
-         mpGraph->SetGraphData({}, {}, mpPattern->GetTThetaMin(), mpPattern->GetTThetaStep(), {},
-                               mpPattern->GetClockPowderPatternPar(), mpPattern->IsBeingRefined());
-      else if (mpGraph != nullptr)
-      {
-         std::vector<float> sigma = ToVector(mpPattern->GetPowderPatternVariance());
-         for (float& s : sigma)
-            s = s >= 0 ? std::sqrt(s) : 0.f;
-         mpGraph->SetGraphData(ToVector(mpPattern->GetPowderPatternObs()),
-                               ToVector(mpPattern->GetPowderPatternCalc()),
-                               mpPattern->GetTThetaMin(), mpPattern->GetTThetaStep(), sigma,
-                               mpPattern->GetClockPowderPatternPar(), mpPattern->IsBeingRefined());
-      }
-   }
    WXRefinableObj::SyncFromModel();
+}
+
+void WXPowderPattern::ReadModel()
+{
+   if (mpPattern == nullptr)
+      return;
+   PrepareIfUsable();
+   const float chi2 = mpPattern->GetChi2();
+   const unsigned int n = mpPattern->GetNbPoint();
+   {
+      const GuiCacheLock lock(GuiCacheMutex());
+      mChi2 = chi2;
+      mGoF = n > 0 ? chi2 / static_cast<float>(n) : 0.f;
+      mRwp = mpPattern->GetRw();
+      mRp = mpPattern->GetR();
+      mGraphTitle = mpPattern->GetName();
+   }
+   const std::lock_guard<std::mutex> lock(mGraphMutex);
+   // A pattern without points has nothing to compute (its phases have no reflections).
+   if (mpGraph != nullptr && n == 0)
+      mpGraph->SetGraphData({}, {}, mpPattern->GetTThetaMin(), mpPattern->GetTThetaStep(), {},
+                            mpPattern->GetClockPowderPatternPar(), mpPattern->IsBeingRefined());
+   else if (mpGraph != nullptr)
+   {
+      std::vector<float> sigma = ToVector(mpPattern->GetPowderPatternVariance());
+      for (float& s : sigma)
+         s = s >= 0 ? std::sqrt(s) : 0.f;
+      mpGraph->SetGraphData(ToVector(mpPattern->GetPowderPatternObs()),
+                            ToVector(mpPattern->GetPowderPatternCalc()), mpPattern->GetTThetaMin(),
+                            mpPattern->GetTThetaStep(), sigma,
+                            mpPattern->GetClockPowderPatternPar(), mpPattern->IsBeingRefined());
+   }
 }
 
 void WXPowderPattern::RefreshControls()

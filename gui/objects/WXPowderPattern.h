@@ -23,8 +23,7 @@ public:
    WXPowderPattern(wxWindow* parent, PowderPattern* pattern);
    ~WXPowderPattern() override;
 
-   // Also computes the figures and hands the data to an open graph; on the worker it touches
-   // no control. On the main thread during a run it leaves the model alone.
+   // Commits the pending field first on the main thread.
    void SyncFromModel() override;
    void RefreshControls() override;
 
@@ -61,6 +60,10 @@ public:
    static int GetId(Command command);
    // The ids of the menus "Data", "Parameters", "Components", "Radiation" and "Pattern".
    static std::array<int, 5> GetMenuIds();
+
+protected:
+   // Computes the figures and hands the data to an open graph; touches no control.
+   void ReadModel() override;
 
 private:
    static const CommandTable<WXPowderPattern, Command>& Commands();

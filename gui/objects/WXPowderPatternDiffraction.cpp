@@ -72,7 +72,7 @@ WXPowderPatternDiffraction::WXPowderPatternDiffraction(wxWindow* parent,
    Layout();
 }
 
-void WXPowderPatternDiffraction::SyncFromModel()
+void WXPowderPatternDiffraction::ReadModel()
 {
    {
       const GuiCacheLock lock(GuiCacheMutex());
@@ -80,7 +80,6 @@ void WXPowderPatternDiffraction::SyncFromModel()
       mCrystalName = mpPhase != nullptr && mpPhase->HasCrystal() ? mpPhase->GetCrystal().GetName()
                                                                  : std::string();
    }
-   WXRefinableObj::SyncFromModel();
 }
 
 void WXPowderPatternDiffraction::RefreshControls()

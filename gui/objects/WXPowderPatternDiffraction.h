@@ -19,11 +19,13 @@ class WXPowderPatternDiffraction : public WXRefinableObj
 public:
    WXPowderPatternDiffraction(wxWindow* parent, PowderPatternDiffraction* phase);
 
-   void SyncFromModel() override;
    void RefreshControls() override;
    static int GetCrystalButtonId();
    static int GetSaveFhklId();
    WXFieldChoice* GetCrystalField() const { return mpCrystalField; }
+
+protected:
+   void ReadModel() override;
 
 private:
    enum class Command

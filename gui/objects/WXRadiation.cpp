@@ -1,7 +1,6 @@
 #include "gui/objects/WXRadiation.h"
 
 #include <wx/sizer.h>
-#include <wx/thread.h>
 
 #include "diffraction/Radiation.h"
 #include "gui/WXFieldRefPar.h"
@@ -29,7 +28,6 @@ WXRadiation::WXRadiation(wxWindow* parent, Radiation* radiation)
    add(new WXFieldPar<float>(this, "Tube-DeltaLambda:", -1, &radiation->XRayTubeDeltaLambda(), 50));
    add(new WXFieldPar<float>(this, "Tube-Alpha2/Alpha1:", -1,
                              &radiation->XRayTubeAlpha2Alpha1Ratio(), 50));
-   Bind(wxEVT_UPDATE_UI, &WXRadiation::OnUpdateUIEvent, this, kIdUpdateUI);
    SyncFromModel();
    SetSizer(mpSizer);
    mpSizer->Layout();
@@ -51,21 +49,12 @@ void WXRadiation::Detach()
 void WXRadiation::SyncFromModel()
 {
    mList.SyncAllFromModel();
-   if (wxIsMainThread())
-      RefreshControls();
-   else if (!mRefreshPosted.exchange(true))
-      wxQueueEvent(this, new wxUpdateUIEvent(kIdUpdateUI));
+   RefreshOrPost();
 }
 
 void WXRadiation::RefreshControls()
 {
    mList.RefreshAllControls();
-}
-
-void WXRadiation::OnUpdateUIEvent(wxUpdateUIEvent&)
-{
-   mRefreshPosted = false;
-   RefreshControls();
 }
 
 } // namespace Varnex

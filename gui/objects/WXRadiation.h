@@ -1,8 +1,6 @@
 #ifndef VARNEX_GUI_OBJECTS_WXRADIATION_H
 #define VARNEX_GUI_OBJECTS_WXRADIATION_H
 
-#include <atomic>
-
 #include "gui/WXCrystObjBasic.h"
 
 class wxBoxSizer;
@@ -27,12 +25,9 @@ public:
    const WXCrystObjBasicList& GetChildren() const { return mList; }
 
 private:
-   void OnUpdateUIEvent(wxUpdateUIEvent& event);
-
    Radiation* mpRadiation;
    wxBoxSizer* mpSizer;
    WXCrystObjBasicList mList;
-   std::atomic<bool> mRefreshPosted{false};
 };
 
 } // namespace Varnex

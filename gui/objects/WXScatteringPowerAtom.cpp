@@ -70,7 +70,7 @@ void WXScatteringPowerAtom::Detach()
    WXRefinableObj::Detach();
 }
 
-void WXScatteringPowerAtom::SyncFromModel()
+void WXScatteringPowerAtom::ReadModel()
 {
    {
       const GuiCacheLock lock(GuiCacheMutex());
@@ -80,7 +80,6 @@ void WXScatteringPowerAtom::SyncFromModel()
          mNeedsRefresh = true;
       }
    }
-   WXRefinableObj::SyncFromModel();
 }
 
 void WXScatteringPowerAtom::RefreshControls()

@@ -21,13 +21,15 @@ public:
    WXScatteringPowerAtom(wxWindow* parent, ScatteringPowerAtom* power);
 
    void Detach() override;
-   void SyncFromModel() override;
    void RefreshControls() override;
    bool OnNameChanged(int fieldId) override;
 
    static int GetSymbolFieldId();
    static int GetColourCommandId();
    WXFieldName* GetSymbolField() const { return mpSymbolField; }
+
+protected:
+   void ReadModel() override;
 
 private:
    enum class Command

@@ -139,10 +139,15 @@ public:
    {
       mLines.push_back(obj.GetClassName() + ":" + obj.GetName());
    }
-   void RefreshTrialCount() override { ++mNbRefresh; }
+   void RefreshTrialCount(long nbTrialToGo) override
+   {
+      ++mNbRefresh;
+      mTrialsToGo.push_back(nbTrialToGo);
+   }
 
    int mNbSync = 0;
    int mNbRefresh = 0;
+   std::vector<long> mTrialsToGo;
    bool mDetached = false;
    std::vector<std::string> mLines;
 };

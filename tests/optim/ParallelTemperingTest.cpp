@@ -150,3 +150,17 @@ TEST_F(ParallelTemperingTest, SilentRunPrintsNothingButRefreshesTheWindow)
    EXPECT_GE(gWindow->mNbSync, 2); // new bests and the end of the run
    opt.WXDestroy();
 }
+
+TEST_F(ParallelTemperingTest, TheWindowIsToldTheTrialsStillToGo)
+{
+   ToyLandscape toy("toy");
+   opt.AddObject(toy);
+   gWindowFactories.monteCarloObj = MakeWindow;
+   opt.WXCreate(nullptr);
+   gWindowFactories.monteCarloObj = nullptr;
+   long nbTrial = 6000;
+   VarnexTest::RunCaptured(opt, nbTrial, true, 0);
+   // A progress step every 3000 trials, after the step's trials are counted off.
+   EXPECT_EQ(gWindow->mTrialsToGo, (std::vector<long>{3000, 0}));
+   opt.WXDestroy();
+}

@@ -203,3 +203,17 @@ TEST_F(SimulatedAnnealingTest, ShortRunsCoolOverTheirOwnLength)
    }
    EXPECT_GT(late, 0) << out;
 }
+
+TEST_F(SimulatedAnnealingTest, TheWindowIsToldTheTrialsStillToGo)
+{
+   ToyLandscape toy("toy");
+   opt.AddObject(toy);
+   gWindowFactories.monteCarloObj = MakeWindow;
+   opt.WXCreate(nullptr);
+   gWindowFactories.monteCarloObj = nullptr;
+   long nbTrial = 6000;
+   VarnexTest::RunCaptured(opt, nbTrial, true, 0);
+   // A progress step every 3000 trials, told before its own trial is counted off.
+   EXPECT_EQ(gWindow->mTrialsToGo, (std::vector<long>{3001, 1}));
+   opt.WXDestroy();
+}
