@@ -19,6 +19,15 @@ class WXField;
 std::recursive_mutex& GuiCacheMutex();
 using GuiCacheLock = std::lock_guard<std::recursive_mutex>;
 
+// One cached value copied under the lock, for use once it is released (no control is touched
+// while the lock is held).
+template <class T>
+T CopyCached(const T& value)
+{
+   const GuiCacheLock lock(GuiCacheMutex());
+   return value;
+}
+
 // The base of every window and field that shows a model object. It follows its object in two
 // steps: SyncFromModel copies the model's values into the window's own cache (from any thread,
 // touching no control); RefreshControls writes the cache into the controls (main thread only).

@@ -136,11 +136,7 @@ void WXDiffractionSingleCrystal::ReadModel()
 
 void WXDiffractionSingleCrystal::RefreshControls()
 {
-   std::string crystalName;
-   {
-      const GuiCacheLock lock(GuiCacheMutex());
-      crystalName = mCrystalName;
-   }
+   const std::string crystalName = CopyCached(mCrystalName);
    if (!crystalName.empty())
       mpCrystalField->SetValue(crystalName);
    WXRefinableObj::RefreshControls();

@@ -258,11 +258,7 @@ void WXPowderPattern::RefreshControls()
 {
    // Main thread, which alone closes graphs: the graph cannot go between the two locks, and
    // neither lock is held while the other is taken.
-   std::string title;
-   {
-      const GuiCacheLock lock(GuiCacheMutex());
-      title = mGraphTitle;
-   }
+   const std::string title = CopyCached(mGraphTitle);
    if (WXPowderPatternGraph* graph = GetGraph())
       graph->GetParent()->SetLabel(title);
    WXRefinableObj::RefreshControls();

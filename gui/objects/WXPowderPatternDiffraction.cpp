@@ -84,11 +84,7 @@ void WXPowderPatternDiffraction::ReadModel()
 
 void WXPowderPatternDiffraction::RefreshControls()
 {
-   std::string crystalName;
-   {
-      const GuiCacheLock lock(GuiCacheMutex());
-      crystalName = mCrystalName;
-   }
+   const std::string crystalName = CopyCached(mCrystalName);
    if (!crystalName.empty())
       mpCrystalField->SetValue(crystalName);
    WXRefinableObj::RefreshControls();

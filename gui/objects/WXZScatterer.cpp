@@ -83,11 +83,7 @@ void WXZAtom::SyncFromModel()
    // The row goes on the main thread only, and a worker syncs under its Z-matrix window's
    // lock: the row stays while this runs. The fields are synced out of the lock, since on the
    // main thread they write their controls at once.
-   ZAtom* row = nullptr;
-   {
-      const GuiCacheLock lock(GuiCacheMutex());
-      row = mpRow;
-   }
+   ZAtom* const row = CopyCached(mpRow);
    // First, so that no field deleted with its parameter is used.
    mFields.Resolve(row != nullptr ? &row->GetZScatterer() : nullptr);
    mFields.SyncAll();

@@ -241,9 +241,7 @@ TEST_P(MonteCarloRunFrameTest, WindowsFollowNewBestsAtTheirOwnPace)
    float next = 0;
    a.mCost = [&next](float) { return next -= 1; };
    opt.AddObject(a);
-   gWindowFactories.monteCarloObj = VarnexTest::MakeWindow;
-   opt.WXCreate(nullptr);
-   gWindowFactories.monteCarloObj = nullptr;
+   VarnexTest::OpenFakeWindow(opt);
    long nbTrial = 9000;
    const auto start = std::chrono::steady_clock::now();
    opt.RunSearch(nbTrial, true, 0);

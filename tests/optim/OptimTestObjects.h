@@ -10,6 +10,7 @@
 #include "core/ConfigurationRefused.h"
 #include "core/RefinableObj.h"
 #include "core/VarnexException.h"
+#include "core/WindowFactories.h"
 #include "optim/MonteCarloObj.h"
 #include "optim/OptimizationWindow.h"
 #include "support/CoutFormatGuard.h"
@@ -177,6 +178,14 @@ inline Varnex::MonteCarloWindow* MakeWindow(Varnex::ModelWindow*, Varnex::MonteC
 {
    gWindow = new FakeMonteCarloWindow;
    return gWindow;
+}
+
+// Gives the optimiser a fake window (gWindow) made through the factory, as a program would.
+inline void OpenFakeWindow(Varnex::MonteCarloObj& opt)
+{
+   Varnex::gWindowFactories.monteCarloObj = MakeWindow;
+   opt.WXCreate(nullptr);
+   Varnex::gWindowFactories.monteCarloObj = nullptr;
 }
 
 } // namespace VarnexTest

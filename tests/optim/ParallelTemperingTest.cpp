@@ -19,7 +19,6 @@ using VarnexTest::ToyLandscape;
 
 using VarnexTest::CountOf;
 using VarnexTest::gWindow;
-using VarnexTest::MakeWindow;
 
 class ParallelTemperingTest : public ::testing::Test
 {
@@ -141,9 +140,7 @@ TEST_F(ParallelTemperingTest, SilentRunPrintsNothingButRefreshesTheWindow)
 {
    ToyLandscape toy("toy");
    opt.AddObject(toy);
-   gWindowFactories.monteCarloObj = MakeWindow;
-   opt.WXCreate(nullptr);
-   gWindowFactories.monteCarloObj = nullptr;
+   VarnexTest::OpenFakeWindow(opt);
    long nbTrial = 6000;
    EXPECT_EQ("", VarnexTest::RunCaptured(opt, nbTrial, true, 0));
    EXPECT_EQ(2, gWindow->mNbRefresh);
@@ -155,9 +152,7 @@ TEST_F(ParallelTemperingTest, TheWindowIsToldTheTrialsStillToGo)
 {
    ToyLandscape toy("toy");
    opt.AddObject(toy);
-   gWindowFactories.monteCarloObj = MakeWindow;
-   opt.WXCreate(nullptr);
-   gWindowFactories.monteCarloObj = nullptr;
+   VarnexTest::OpenFakeWindow(opt);
    long nbTrial = 6000;
    VarnexTest::RunCaptured(opt, nbTrial, true, 0);
    // A progress step every 3000 trials, after the step's trials are counted off.

@@ -20,7 +20,6 @@ using VarnexTest::ToyLandscape;
 
 using VarnexTest::CountOf;
 using VarnexTest::gWindow;
-using VarnexTest::MakeWindow;
 
 class SimulatedAnnealingTest : public ::testing::Test
 {
@@ -172,9 +171,7 @@ TEST_F(SimulatedAnnealingTest, SilentRunPrintsNothingButKeepsWindowsUpToDate)
 {
    ToyLandscape toy("toy");
    opt.AddObject(toy);
-   gWindowFactories.monteCarloObj = MakeWindow;
-   opt.WXCreate(nullptr);
-   gWindowFactories.monteCarloObj = nullptr;
+   VarnexTest::OpenFakeWindow(opt);
    long nbTrial = 6000;
    EXPECT_EQ("", VarnexTest::RunCaptured(opt, nbTrial, true, 0));
    EXPECT_EQ(2, gWindow->mNbRefresh);
@@ -208,9 +205,7 @@ TEST_F(SimulatedAnnealingTest, TheWindowIsToldTheTrialsStillToGo)
 {
    ToyLandscape toy("toy");
    opt.AddObject(toy);
-   gWindowFactories.monteCarloObj = MakeWindow;
-   opt.WXCreate(nullptr);
-   gWindowFactories.monteCarloObj = nullptr;
+   VarnexTest::OpenFakeWindow(opt);
    long nbTrial = 6000;
    VarnexTest::RunCaptured(opt, nbTrial, true, 0);
    // A progress step every 3000 trials, told before its own trial is counted off.
