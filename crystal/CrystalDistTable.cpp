@@ -581,6 +581,15 @@ struct ContactSearch
          const float cutoff2 = mPairCutoff2[pair];
          const int dx = FoldedDifference(mX[p], mRx), dy = FoldedDifference(mY[p], mRy),
                    dz = FoldedDifference(mZ[p], mRz);
+         if (reach[0] < kHalf && reach[1] < kHalf && reach[2] < kHalf)
+         {
+            if (p != mReference &&
+                (kOneKind || (std::abs(dx) <= reach[0] && std::abs(dy) <= reach[1] &&
+                              std::abs(dz) <= reach[2])))
+               Append(p, static_cast<float>(dx), static_cast<float>(dy), static_cast<float>(dz),
+                      cutoff2, out);
+            continue;
+         }
          float ux[2], uy[2], uz[2];
          const int nx = ImagesWithinACell(dx, reach[0], ux),
                    ny = ImagesWithinACell(dy, reach[1], uy),
