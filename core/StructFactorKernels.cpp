@@ -1,6 +1,5 @@
 #include "core/StructFactorKernels.h"
 
-#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -40,72 +39,63 @@ inline __attribute__((always_inline)) void Horner(const float (&c)[N], const Vec
       p = p * x + c[n];
 }
 
-// One block of kVecPerBlock vectors of reflections against every point of each group; h, k, l,
-// a[g] and b[g] hold a block's values. The block's indices stay in registers from one group to
-// the next; several vectors per block give the multiply-add units independent chains.
+// One block of kVecPerBlock vectors of reflections against every point; h, k, l, a and b hold
+// a block's values. Several vectors per block give the multiply-add units independent chains.
 template <class Vec, int kVecPerBlock, bool kWithSin, bool kFast>
-inline __attribute__((always_inline)) void SumBlock(const float* h, const float* k, const float* l,
-                                                    const float* x, const float* y, const float* z,
-                                                    const float* w, const long* first, int nbGroup,
-                                                    float* const* a, float* const* b, long offset)
+inline __attribute__((always_inline)) void
+SumBlock(const float* h, const float* k, const float* l, const float* x, const float* y,
+         const float* z, const float* w, long nbPoint, float* a, float* b)
 {
    constexpr int kLanes = sizeof(Vec) / sizeof(float);
    Vec vh[kVecPerBlock], vk[kVecPerBlock], vl[kVecPerBlock];
+   Vec va[kVecPerBlock], vb[kVecPerBlock];
 #pragma GCC unroll 8
    for (int v = 0; v < kVecPerBlock; ++v)
    {
       std::memcpy(&vh[v], h + v * kLanes, sizeof(Vec));
       std::memcpy(&vk[v], k + v * kLanes, sizeof(Vec));
       std::memcpy(&vl[v], l + v * kLanes, sizeof(Vec));
+      va[v] = vh[v] * 0.f;
+      vb[v] = va[v];
    }
-   for (int g = 0; g < nbGroup; ++g)
+   for (long j = 0; j < nbPoint; ++j)
    {
-      Vec va[kVecPerBlock], vb[kVecPerBlock];
+      const float xj = x[j], yj = y[j], zj = z[j], wj = w[j];
 #pragma GCC unroll 8
       for (int v = 0; v < kVecPerBlock; ++v)
       {
-         va[v] = vh[v] * 0.f;
-         vb[v] = va[v];
-      }
-      for (long j = first[g]; j < first[g + 1]; ++j)
-      {
-         const float xj = x[j], yj = y[j], zj = z[j], wj = w[j];
-#pragma GCC unroll 8
-         for (int v = 0; v < kVecPerBlock; ++v)
+         const Vec t = vh[v] * xj + vk[v] * yj + vl[v] * zj;
+         const Vec u = t - ((t + kRoundMagic) - kRoundMagic);
+         const Vec u2 = u * u;
+         Vec c;
+         if constexpr (kFast)
+            Horner(kCosFast, u2, c);
+         else
+            Horner(kCosExact, u2, c);
+         va[v] += wj * c;
+         if constexpr (kWithSin)
          {
-            const Vec t = vh[v] * xj + vk[v] * yj + vl[v] * zj;
-            const Vec u = t - ((t + kRoundMagic) - kRoundMagic);
-            const Vec u2 = u * u;
-            Vec c;
+            Vec s;
             if constexpr (kFast)
-               Horner(kCosFast, u2, c);
+               Horner(kSinFast, u2, s);
             else
-               Horner(kCosExact, u2, c);
-            va[v] += wj * c;
-            if constexpr (kWithSin)
-            {
-               Vec s;
-               if constexpr (kFast)
-                  Horner(kSinFast, u2, s);
-               else
-                  Horner(kSinExact, u2, s);
-               vb[v] += wj * (u * s);
-            }
+               Horner(kSinExact, u2, s);
+            vb[v] += wj * (u * s);
          }
       }
+   }
 #pragma GCC unroll 8
-      for (int v = 0; v < kVecPerBlock; ++v)
-      {
-         std::memcpy(a[g] + offset + v * kLanes, &va[v], sizeof(Vec));
-         if constexpr (kWithSin)
-            std::memcpy(b[g] + offset + v * kLanes, &vb[v], sizeof(Vec));
-      }
+   for (int v = 0; v < kVecPerBlock; ++v)
+   {
+      std::memcpy(a + v * kLanes, &va[v], sizeof(Vec));
+      if constexpr (kWithSin)
+         std::memcpy(b + v * kLanes, &vb[v], sizeof(Vec));
    }
 }
 
-// At most this many groups in one pass; more are summed in several.
-constexpr int kMaxGroup = 64;
-
+// Group after group, each over every block of reflections: the loop over a group's points stays
+// as lean as a lone call's (holding a block for all groups spilled it), while the call, the
+// dispatch and the padded copy of the last block are paid once for all groups.
 template <class Vec, int kVecPerBlock, bool kWithSin, bool kFast>
 inline __attribute__((always_inline)) void SumAll(const float* h, const float* k, const float* l,
                                                   long nbRefl, const float* x, const float* y,
@@ -113,32 +103,31 @@ inline __attribute__((always_inline)) void SumAll(const float* h, const float* k
                                                   int nbGroup, float* const* a, float* const* b)
 {
    constexpr long kBlock = kVecPerBlock * sizeof(Vec) / sizeof(float);
-   long i = 0;
-   for (; i + kBlock <= nbRefl; i += kBlock)
-      SumBlock<Vec, kVecPerBlock, kWithSin, kFast>(h + i, k + i, l + i, x, y, z, w, first, nbGroup,
-                                                   a, b, i);
-   if (i == nbRefl)
-      return;
+   const long nbFull = nbRefl - nbRefl % kBlock, rest = nbRefl - nbFull;
    // The last, partial block goes through padded copies so nothing is read or written beyond
    // the caller's arrays.
-   float th[kBlock] = {}, tk[kBlock] = {}, tl[kBlock] = {};
-   float ta[kMaxGroup][kBlock], tb[kMaxGroup][kBlock];
-   float *pa[kMaxGroup], *pb[kMaxGroup];
-   for (int g = 0; g < nbGroup; ++g)
+   float th[kBlock] = {}, tk[kBlock] = {}, tl[kBlock] = {}, ta[kBlock], tb[kBlock];
+   if (rest > 0)
    {
-      pa[g] = ta[g];
-      pb[g] = tb[g];
+      std::memcpy(th, h + nbFull, rest * sizeof(float));
+      std::memcpy(tk, k + nbFull, rest * sizeof(float));
+      std::memcpy(tl, l + nbFull, rest * sizeof(float));
    }
-   const long rest = nbRefl - i;
-   std::memcpy(th, h + i, rest * sizeof(float));
-   std::memcpy(tk, k + i, rest * sizeof(float));
-   std::memcpy(tl, l + i, rest * sizeof(float));
-   SumBlock<Vec, kVecPerBlock, kWithSin, kFast>(th, tk, tl, x, y, z, w, first, nbGroup, pa, pb, 0);
    for (int g = 0; g < nbGroup; ++g)
    {
-      std::memcpy(a[g] + i, ta[g], rest * sizeof(float));
+      const long begin = first[g], nbPoint = first[g + 1] - begin;
+      const float *gx = x + begin, *gy = y + begin, *gz = z + begin, *gw = w + begin;
+      float* const ga = a[g];
+      float* const gb = kWithSin ? b[g] : nullptr;
+      for (long i = 0; i < nbFull; i += kBlock)
+         SumBlock<Vec, kVecPerBlock, kWithSin, kFast>(h + i, k + i, l + i, gx, gy, gz, gw, nbPoint,
+                                                      ga + i, kWithSin ? gb + i : nullptr);
+      if (rest == 0)
+         continue;
+      SumBlock<Vec, kVecPerBlock, kWithSin, kFast>(th, tk, tl, gx, gy, gz, gw, nbPoint, ta, tb);
+      std::memcpy(ga + nbFull, ta, rest * sizeof(float));
       if constexpr (kWithSin)
-         std::memcpy(b[g] + i, tb[g], rest * sizeof(float));
+         std::memcpy(gb + nbFull, tb, rest * sizeof(float));
    }
 }
 
@@ -495,13 +484,7 @@ void SumGeomStructFactorGroups(KernelInstructionSet set, const float* h, const f
    if (nbRefl <= 0)
       return;
    const bool fast = accuracy == PhaseAccuracy::Fast;
-   set = Usable(set);
-   for (int g = 0; g < nbGroup; g += kMaxGroup)
-   {
-      const int n = std::min(nbGroup - g, kMaxGroup);
-      float* const* gb = b != nullptr ? b + g : nullptr;
-      SumGeomWith(set, h, k, l, nbRefl, x, y, z, w, first + g, n, fast, a + g, gb);
-   }
+   SumGeomWith(Usable(set), h, k, l, nbRefl, x, y, z, w, first, nbGroup, fast, a, b);
 }
 
 void ApplyGeomSymmetry(GeomSymmetry symmetry, const float* centring, const float* inversionCos,

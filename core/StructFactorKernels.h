@@ -51,7 +51,7 @@ void SumGeomStructFactor(KernelInstructionSet set, const float* h, const float* 
 
 // The sums of several groups of points in one pass: group g holds the points first[g] to
 // first[g + 1] - 1 and is summed into a[g] (and b[g] when b is not null), bit for bit as one call
-// of the above per group, but each block of reflections is loaded once for all the groups.
+// of the above per group, with the call and the set-up paid once for all the groups.
 void SumGeomStructFactorGroups(const float* h, const float* k, const float* l, long nbRefl,
                                const float* x, const float* y, const float* z, const float* w,
                                const long* first, int nbGroup, PhaseAccuracy accuracy,

@@ -103,6 +103,10 @@ bool Crystal::UpdateDistTableKinds() const
       w.mNbKind = static_cast<int>(w.mKindIndex.size()) + 1;
    }
    const long nbComp = mScattCompList.GetNbComponent();
+   // No pair of kinds asked: every component is of kind 0, as when last looked at.
+   if (!mDistTableCutoffsChanged && w.mKindIndex.empty() &&
+       static_cast<long>(w.mComponentKind.size()) == nbComp)
+      return false;
    w.mKindNow.resize(nbComp);
    // Neighbouring components mostly share their power: its kind is looked up once for them.
    const ScatteringPower* last = nullptr;
@@ -389,7 +393,7 @@ void Crystal::GatherKeptPositions(bool whole) const
 {
    DistTableWorkspace& w = mDistTableWorkspace;
    const long nbComp = static_cast<long>(w.mNbKept.size());
-   auto copy = [&w](long c, long to)
+   auto copy = [&w](long c, long to, bool owner)
    {
       const long from = c * w.mNbSym;
       for (long k = 0; k < w.mNbKept[c]; ++k)
@@ -398,15 +402,19 @@ void Crystal::GatherKeptPositions(bool whole) const
          w.mFlatY[to + k] = w.mY[from + k];
          w.mFlatZ[to + k] = w.mZ[from + k];
          w.mFlatSymmetry[to + k] = w.mSymmetry[from + k];
-         w.mFlatComponent[to + k] = c;
-         w.mFlatKind[to + k] = w.mComponentKind[c];
+         if (owner)
+         {
+            w.mFlatComponent[to + k] = c;
+            w.mFlatKind[to + k] = w.mComponentKind[c];
+         }
       }
       w.mFlatReference[c] = to + w.mReference[c] - from;
    };
    if (!whole)
    {
+      // The moved components keep their slots, and with them their component and kind.
       for (long c : w.mMoved)
-         copy(c, w.mFlatBegin[c]);
+         copy(c, w.mFlatBegin[c], false);
       return;
    }
    w.mFlatBegin.resize(nbComp + 1);
@@ -426,7 +434,7 @@ void Crystal::GatherKeptPositions(bool whole) const
    w.mFlatKind.resize(nbKept);
    w.mNearScratch.resize(nbKept);
    for (long c = 0; c < nbComp; ++c)
-      copy(c, w.mFlatBegin[c]);
+      copy(c, w.mFlatBegin[c], true);
 }
 
 namespace
@@ -505,6 +513,34 @@ struct ContactSearch
       }
    }
 
+   // The sieve's choice when every reach is below half a cell: the nearest image is the only
+   // one within it.
+   template <bool kOneKind>
+   void NearestImages(long begin, long nbNear, std::vector<Crystal::Neighbour>& out) const
+   {
+      const float rowCutoff2 = mPairCutoff2[0];
+      for (long k = 0; k < nbNear; ++k)
+      {
+         const long p = begin + mNear[k];
+         if (p == mReference)
+            continue;
+         const int dx = FoldedDifference(mX[p], mRx), dy = FoldedDifference(mY[p], mRy),
+                   dz = FoldedDifference(mZ[p], mRz);
+         // With one kind of atom, every pair is the row's, which the sieve held to its reach.
+         float cutoff2 = rowCutoff2;
+         if constexpr (!kOneKind)
+         {
+            const int pair = mKind[p];
+            const int* reach = mPairReach + 3 * pair;
+            if (std::abs(dx) > reach[0] || std::abs(dy) > reach[1] || std::abs(dz) > reach[2])
+               continue;
+            cutoff2 = mPairCutoff2[pair];
+         }
+         Append(p, static_cast<float>(dx), static_cast<float>(dy), static_cast<float>(dz), cutoff2,
+                out);
+      }
+   }
+
    // A row's reach below one cell: the sieve keeps the positions whose nearest image is within
    // it on every axis, a small fraction of them when the reach is short; each is then held to
    // its own pair's reach. Below half a cell the nearest image is the only one; beyond, an axis
@@ -530,6 +566,12 @@ struct ContactSearch
                       (std::abs(FoldedDifference(mY[p], mRy)) <= rowReach[1]) &
                       (std::abs(FoldedDifference(mZ[p], mRz)) <= rowReach[2]);
          }
+      // The row's reach is the farthest of its pairs': below half a cell, every pair's is.
+      if (rowReach[0] < kHalf && rowReach[1] < kHalf && rowReach[2] < kHalf)
+      {
+         NearestImages<kOneKind>(begin, nbNear, out);
+         return;
+      }
       for (long k = 0; k < nbNear; ++k)
       {
          const long p = begin + mNear[k];

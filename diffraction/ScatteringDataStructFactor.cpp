@@ -346,7 +346,7 @@ void ScatteringData::CalcGeomStructFactor() const
       mGeomRealData[p] = mGeomReal[p].GetData();
       mGeomImagData[p] = mGeomImag[p].GetData();
    }
-   // Every power in one pass: each block of reflections is loaded once for all of them.
+   // Every power in one call.
    SumGeomStructFactorGroups(mH.GetData(), mK.GetData(), mL.GetData(), nbUsed, mImageX.data(),
                              mImageY.data(), mImageZ.data(), mImageW.data(), mImageStart.data(),
                              nbPower, accuracy, mGeomRealData.data(),
