@@ -70,6 +70,9 @@ __attribute__((target("avx2"))) long SelectAvx2(const int* x, const int* y, cons
       for (; near != 0; near &= near - 1)
          selected[nbSelected++] = static_cast<int>(p + __builtin_ctz(near));
    }
+   // GCC leaves the upper halves dirty before the scalar tail: the caller's SSE code would then
+   // stall on every instruction.
+   _mm256_zeroupper();
    return SelectFrom(p, x, y, z, n, reference, reach, selected, nbSelected);
 }
 

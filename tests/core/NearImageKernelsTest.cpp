@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/NearImageKernels.h"
+#include "support/UpperStateCheck.h"
 
 using namespace Varnex;
 
@@ -24,7 +25,8 @@ int NearestImageDifference(int p, int r)
 
 // Every instruction set, block lengths and their tails, references at both ends of the cell (so
 // that images wrap), reaches from nothing to the whole cell, against a direct test of each
-// position; the boundary |d| = reach is inside.
+// position; the boundary |d| = reach is inside. Each call leaves the vector registers' upper
+// halves clean.
 TEST(NearImageKernels, SelectsExactlyThePositionsWithinTheReach)
 {
    std::vector<int> x, y, z;
@@ -61,6 +63,7 @@ TEST(NearImageKernels, SelectsExactlyThePositionsWithinTheReach)
                std::vector<int> selected(n + 1, -1);
                const long nb =
                    SelectNearImages(set, x.data(), y.data(), z.data(), n, r, e, selected.data());
+               EXPECT_FALSE(Testing::CanReadUpperState() && Testing::UpperStateDirty());
                selected.resize(nb);
                EXPECT_EQ(selected, expected);
             }

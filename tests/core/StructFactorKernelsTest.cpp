@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/StructFactorKernels.h"
+#include "support/UpperStateCheck.h"
 
 using namespace Varnex;
 
@@ -42,7 +43,7 @@ void MakeIndices(long n, std::vector<float>& h, std::vector<float>& k, std::vect
 
 // Every block length and its tail, both accuracies, with and without the sine sum, against a
 // double-precision sum; the tolerance is the stated trig bound plus the float rounding of the
-// phase, which grows with the indices.
+// phase, which grows with the indices. Each call leaves the vector registers' upper halves clean.
 TEST(StructFactorKernels, MatchesDirectSumWithinStatedBounds)
 {
    const Points p = MakePoints(37);
@@ -66,6 +67,7 @@ TEST(StructFactorKernels, MatchesDirectSumWithinStatedBounds)
                SumGeomStructFactor(set, h.data(), k.data(), l.data(), n, p.x.data(), p.y.data(),
                                    p.z.data(), p.w.data(), static_cast<long>(p.w.size()), accuracy,
                                    a.data(), withSin ? b.data() : nullptr);
+               EXPECT_FALSE(Testing::CanReadUpperState() && Testing::UpperStateDirty());
                const bool fast = accuracy == PhaseAccuracy::Fast;
                for (long i = 0; i < n; ++i)
                {
@@ -144,6 +146,7 @@ TEST(StructFactorKernels, GroupsInOnePassEqualOneCallPerGroup)
                SumGeomStructFactorGroups(set, h.data(), k.data(), l.data(), n, p.x.data(),
                                          p.y.data(), p.z.data(), p.w.data(), first.data(), nbGroup,
                                          accuracy, pa.data(), withSin ? pb.data() : nullptr);
+               EXPECT_FALSE(Testing::CanReadUpperState() && Testing::UpperStateDirty());
                for (int g = 0; g < nbGroup; ++g)
                {
                   std::vector<float> oneA(n, 99.f), oneB(n, 99.f);
