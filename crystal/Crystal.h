@@ -200,7 +200,11 @@ private:
    {
       int mNbSym = 0;
       bool mRestricted = false;
-      long mUpper[3] = {0, 0, 0}, mLower[3] = {0, 0, 0}, mBox[3] = {0, 0, 0};
+      // Restricted mode leaves out the positions from mSkipFrom to mSkipFrom + mSkipSpan on any
+      // axis (from one cell on: none); the reference lies within mBox.
+      int mSkipFrom[3] = {0, 0, 0};
+      unsigned mSkipSpan[3] = {0, 0, 0};
+      int mBox[3] = {0, 0, 0};
       float mOrth[6] = {0, 0, 0, 0, 0, 0}; // M00 M01 M02 M11 M12 M22, per fixed-point unit
       // Kinds of atom, for the cutoffs: 0 for every component whose occupancy-correction index
       // no anti-bump request names (dummies included), then one per index in mKindIndex.
@@ -233,7 +237,8 @@ private:
       std::vector<Neighbour> mRowScratch;
       std::vector<int> mKind;                 // per component: its kind of atom, -1 for none
       std::vector<int> mEntryOf;              // per pair of kinds: its anti-bump entry, -1 for none
-      CrystMatrix<float> mSymmetricPositions; // of the component being placed
+      std::vector<float> mSymmetricRows; // of the component being placed
+      std::vector<int> mSymmetricFixed;  // the same in fixed point
    };
 
    ObjRegistry<Scatterer> mScattererRegistry;

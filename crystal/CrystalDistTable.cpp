@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "core/NearImageKernels.h"
+#include "core/VectorTypes.h"
 #include "crystal/Crystal.h"
 
 namespace Varnex
@@ -14,6 +15,7 @@ namespace
 // differences are folded to the nearest image along each axis with an integer mask, and the
 // lattice translations around it are searched.
 constexpr long kFixedOne = 16384;
+constexpr float kFixedOneF = 16384.f;
 constexpr long kFixedMask = kFixedOne - 1;
 constexpr int kMask = static_cast<int>(kFixedMask);
 constexpr int kHalf = static_cast<int>(kFixedOne / 2);
@@ -24,13 +26,19 @@ constexpr long kVectorSieveFrom = 16;
 constexpr long kMarkRowsFrom = 32;
 constexpr long kMarkRowsPerMoved = 8;
 
-// trunc(v * 16384) reduced to its low 14 bits (two's complement, so -0.25 gives 12288).
+// trunc(v * 16384) reduced to its low 14 bits (two's complement, so -0.25 gives 12288). From
+// 2^23 on a float is a whole number of cells, 0; so are infinities and NaN.
 int ToFixedPoint(float v)
 {
-   if (!std::isfinite(v))
+   if (!(std::fabs(v) < 8388608.f))
       return 0;
    return static_cast<int>(static_cast<long>(v * kFixedOne) & kFixedMask);
 }
+
+// Below this on every axis, each symmetric position times 16384 fits an int (a rotation row sums
+// at most three coordinates, and a translation adds less than two cells), so the positions are
+// converted without a check each: trunc and the low 14 bits are the same in int and long.
+constexpr float kPlainConversionBelow = 1000.f;
 
 // The signed difference of two fixed-point coordinates, folded to the nearest image:
 // -8192 .. 8191.
@@ -199,9 +207,13 @@ void Crystal::BuildDistTable() const
       }
    for (int k = 0; k < 3; ++k)
    {
-      w.mUpper[k] = static_cast<long>(boxMax[k] * kFixedOne) + widest[k];
-      w.mLower[k] = kFixedOne - widest[k];
-      w.mBox[k] = static_cast<long>(boxMax[k] * kFixedOne);
+      // Left out: the positions beyond the box's end by more than the reach and short of the
+      // cell's end by more than it.
+      const long skipFrom = static_cast<long>(boxMax[k] * kFixedOne) + widest[k];
+      const long skipTo = kFixedOne - widest[k];
+      w.mSkipFrom[k] = skipFrom <= skipTo ? static_cast<int>(skipFrom) : kFixedOne;
+      w.mSkipSpan[k] = skipFrom <= skipTo ? static_cast<unsigned>(skipTo - skipFrom) : 0u;
+      w.mBox[k] = static_cast<int>(boxMax[k] * kFixedOne);
    }
    const CrystMatrix<float>& orth = GetOrthMatrix();
    const float scaled[6] = {orth(0, 0), orth(0, 1), orth(0, 2), orth(1, 1), orth(1, 2), orth(2, 2)};
@@ -216,6 +228,8 @@ void Crystal::BuildDistTable() const
    w.mNbKept.resize(nbComp);
    w.mReference.resize(nbComp);
    w.mPlacedXYZ.resize(3 * nbComp);
+   w.mSymmetricRows.resize(3 * w.mNbSym);
+   w.mSymmetricFixed.resize(3 * w.mNbSym);
    // Restricted mode keeps only the positions near the asymmetric-unit box; it needs every
    // component to have a position inside the box.
    w.mRestricted = boxMax[0] * boxMax[1] * boxMax[2] < 0.6f;
@@ -359,19 +373,32 @@ bool Crystal::PlaceComponent(long i) const
    w.mPlacedXYZ[3 * i] = comp.mX;
    w.mPlacedXYZ[3 * i + 1] = comp.mY;
    w.mPlacedXYZ[3 * i + 2] = comp.mZ;
-   CrystMatrix<float>& xyz = w.mSymmetricPositions;
-   GetSpaceGroup().GetSymmetricPositions(comp.mX, comp.mY, comp.mZ, xyz);
+   float* rows = w.mSymmetricRows.data();
+   GetSpaceGroup().GetSymmetricPositions(comp.mX, comp.mY, comp.mZ, rows);
+   int* fixed = w.mSymmetricFixed.data();
+   const int nbValue = 3 * w.mNbSym;
+   int k = 0;
+   if (std::fabs(comp.mX) < kPlainConversionBelow && std::fabs(comp.mY) < kPlainConversionBelow &&
+       std::fabs(comp.mZ) < kPlainConversionBelow)
+      for (; k + 4 <= nbValue; k += 4)
+         Store(fixed + k, __builtin_convertvector(Load(rows + k) * kFixedOneF, Int4) & kMask);
+   for (; k < nbValue; ++k)
+      fixed[k] = ToFixedPoint(rows[k]);
+
    const long begin = i * w.mNbSym;
    long slot = begin;
    long reference = -1;
-   for (int j = 0; j < w.mNbSym; ++j)
+   for (int j = 0; j < w.mNbSym; ++j, fixed += 3)
    {
-      const int ix = ToFixedPoint(xyz(j, 0)), iy = ToFixedPoint(xyz(j, 1)),
-                iz = ToFixedPoint(xyz(j, 2));
+      const int ix = fixed[0], iy = fixed[1], iz = fixed[2];
       if (w.mRestricted)
       {
-         if (!((ix > w.mLower[0] || ix < w.mUpper[0]) && (iy > w.mLower[1] || iy < w.mUpper[1]) &&
-               (iz > w.mLower[2] || iz < w.mUpper[2])))
+         // Unsigned, a position before the skipped span wraps beyond it.
+         const bool skipped =
+             (static_cast<unsigned>(ix - w.mSkipFrom[0]) <= w.mSkipSpan[0]) |
+             (static_cast<unsigned>(iy - w.mSkipFrom[1]) <= w.mSkipSpan[1]) |
+             (static_cast<unsigned>(iz - w.mSkipFrom[2]) <= w.mSkipSpan[2]);
+         if (skipped)
             continue;
          if (ix <= w.mBox[0] && iy <= w.mBox[1] && iz <= w.mBox[2])
             reference = slot;

@@ -148,6 +148,13 @@ void SpaceGroup::FillFloatOperators()
    }
    for (int k = 0; k < 3; ++k)
       mInversionTranslation[k] = mSgOps.mInversionTranslation[k] / 12.0f;
+   mSeitzColumn.resize(3 * nbSeitz);
+   for (int s = 0; s < nbSeitz; ++s)
+      for (int c = 0; c < 3; ++c)
+      {
+         const float* r = &mSeitzRotation[9 * s];
+         mSeitzColumn[3 * s + c] = Float4{r[c], r[3 + c], r[6 + c], 0};
+      }
 }
 
 void SpaceGroup::FillSymmetricPositions(float* rows, float x, float y, float z, int nbTranslation,
@@ -157,29 +164,24 @@ void SpaceGroup::FillSymmetricPositions(float* rows, float x, float y, float z, 
    const int nbProper = nbSeitz * nbTranslation;
    const float* translation = mProperTranslation.data();
    float* row = rows;
+   // Each row is r[0] * x + r[1] * y + r[2] * z + t, summed left to right, on every axis at once.
    for (int t = 0; t < nbTranslation; ++t)
       for (int s = 0; s < nbSeitz; ++s, row += 3, translation += 3)
       {
-         const float* r = &mSeitzRotation[9 * s];
-         row[0] = r[0] * x + r[1] * y + r[2] * z + translation[0];
-         row[1] = r[3] * x + r[4] * y + r[5] * z + translation[1];
-         row[2] = r[6] * x + r[7] * y + r[8] * z + translation[2];
+         const Float4* column = &mSeitzColumn[3 * s];
+         Store3(row, column[0] * x + column[1] * y + column[2] * z + Load3(translation));
       }
    if (inverted)
+   {
+      const Float4 centre = Load3(mInversionTranslation);
       for (int i = 0; i < nbProper; ++i, row += 3)
-      {
-         const float* proper = rows + 3 * i;
-         row[0] = mInversionTranslation[0] - proper[0];
-         row[1] = mInversionTranslation[1] - proper[1];
-         row[2] = mInversionTranslation[2] - proper[2];
-      }
+         Store3(row, centre - Load3(rows + 3 * i));
+   }
 }
 
-void SpaceGroup::GetSymmetricPositions(float x, float y, float z, CrystMatrix<float>& result) const
+void SpaceGroup::GetSymmetricPositions(float x, float y, float z, float* rows) const
 {
-   result.Resize(GetNbSymmetricPositions(false, false), 3);
-   FillSymmetricPositions(result.GetData(), x, y, z, mSgOps.mNbLatticeTranslation,
-                          mHasInversionCenter);
+   FillSymmetricPositions(rows, x, y, z, mSgOps.mNbLatticeTranslation, mHasInversionCenter);
 }
 
 CrystMatrix<float> SpaceGroup::GetSymmetricPositions(float x, float y, float z, bool noCenter,

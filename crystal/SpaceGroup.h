@@ -6,6 +6,7 @@
 
 #include "core/CrystVector.h"
 #include "core/RefinableObjClock.h"
+#include "core/VectorTypes.h"
 #include "crystal/AsymmetricUnit.h"
 #include "crystal/SpaceGroupKit.h"
 
@@ -44,9 +45,9 @@ public:
    // and drops positions within 1e-5 of an earlier one. Allocates nothing but the result.
    CrystMatrix<float> GetSymmetricPositions(float x, float y, float z, bool noCenter = false,
                                             bool noTransl = false, bool noIdentical = false) const;
-   // Every position (no flag set) into result, which keeps its storage when its size is right:
-   // for the loops of a trial.
-   void GetSymmetricPositions(float x, float y, float z, CrystMatrix<float>& result) const;
+   // Every position (no flag set), 3 floats each, into room for GetNbSymmetricPositions() of
+   // them: for the loops of a trial.
+   void GetSymmetricPositions(float x, float y, float z, float* rows) const;
 
    // 1 equivalent, 2 Friedel mates only, 0 neither.
    int AreReflectionsEquivalent(float h1, float k1, float l1, float h2, float k2, float l2) const;
@@ -91,6 +92,9 @@ private:
    int mUniqueAxis = 0;
    CrystMatrix<float> mTranslationVectors;
    std::vector<float> mSeitzRotation, mSeitzTranslation, mProperTranslation;
+   // The same rotations by columns (x, y and z's coefficients), four floats each, the last 0: a
+   // position's three coordinates in one vector, the same sums in the same order.
+   std::vector<Float4> mSeitzColumn;
    float mInversionTranslation[3] = {0, 0, 0};
 };
 

@@ -1,28 +1,12 @@
 #ifndef VARNEX_DIFFRACTION_POINTLOOPS_H
 #define VARNEX_DIFFRACTION_POINTLOOPS_H
 
-#include <cstring>
+#include "core/VectorTypes.h"
 
-// The loops over the points of a powder pattern that every trial runs, written with the
-// compiler's vector types: the default optimisation level does not vectorise loops of unknown
-// length by itself. Four floats at a time, or eight.
+// The loops over the points of a powder pattern that every trial runs, four floats at a time, or
+// eight.
 namespace Varnex::PointLoops
 {
-
-typedef float Float4 __attribute__((vector_size(16)));
-typedef double Double4 __attribute__((vector_size(32)));
-
-inline Float4 Load(const float* p)
-{
-   Float4 v;
-   std::memcpy(&v, p, sizeof(v));
-   return v;
-}
-
-inline void Store(float* p, Float4 v)
-{
-   std::memcpy(p, &v, sizeof(v));
-}
 
 // Eight floats at a time where the processor has AVX2: the same operations on each point (no
 // fused multiply-add), so the results do not depend on the path.

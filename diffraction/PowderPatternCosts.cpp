@@ -10,8 +10,6 @@
 namespace Varnex
 {
 
-using PointLoops::Float4;
-using PointLoops::Load;
 using PointLoops::Sum;
 
 namespace

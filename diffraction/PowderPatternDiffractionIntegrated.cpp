@@ -89,8 +89,6 @@ void PowderPatternDiffraction::PrepareIntegratedProfile() const
 
 void PowderPatternDiffraction::SumReflectionShares(const float* value, float* intervalValue) const
 {
-   using PointLoops::Float4;
-   using PointLoops::Load;
    const long nbUsed = GetNbReflBelowMaxSinThetaOvLambda();
    const long nbInterval = static_cast<long>(mIntegratedBandFirst.size());
    const float* share = mIntegratedProfileFactor.data();

@@ -11,7 +11,6 @@ namespace Varnex
 
 namespace
 {
-using PointLoops::Load;
 
 // A sum over the intervals 0 ... nb - 1 (see PointLoops::Sum).
 template <class Term4, class Term1> double SumOverIntervals(long nb, Term4 term4, Term1 term1)
@@ -324,7 +323,7 @@ float PowderPattern::GetChi2Integrated() const
        nb,
        [&](long i)
        {
-          const PointLoops::Float4 d = Load(c + i) - Load(o + i);
+          const Float4 d = Load(c + i) - Load(o + i);
           return Load(w + i) * d * d;
        },
        [&](long i)
