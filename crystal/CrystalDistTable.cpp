@@ -394,10 +394,9 @@ bool Crystal::PlaceComponent(long i) const
       if (w.mRestricted)
       {
          // Unsigned, a position before the skipped span wraps beyond it.
-         const bool skipped =
-             (static_cast<unsigned>(ix - w.mSkipFrom[0]) <= w.mSkipSpan[0]) |
-             (static_cast<unsigned>(iy - w.mSkipFrom[1]) <= w.mSkipSpan[1]) |
-             (static_cast<unsigned>(iz - w.mSkipFrom[2]) <= w.mSkipSpan[2]);
+         const bool skipped = (static_cast<unsigned>(ix - w.mSkipFrom[0]) <= w.mSkipSpan[0]) |
+                              (static_cast<unsigned>(iy - w.mSkipFrom[1]) <= w.mSkipSpan[1]) |
+                              (static_cast<unsigned>(iz - w.mSkipFrom[2]) <= w.mSkipSpan[2]);
          if (skipped)
             continue;
          if (ix <= w.mBox[0] && iy <= w.mBox[1] && iz <= w.mBox[2])

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -71,6 +72,41 @@ TEST_F(CrystalDistTableTest, TwoAtomsHalfAnAngstromApart)
    const ScatteringComponentList& list = crystal->GetScatteringComponentList();
    EXPECT_NEAR(list(0).mDynPopCorr, 1 / (1 + 0.5f / 0.9f), 1e-3f);
    EXPECT_NEAR(list(1).mDynPopCorr, 1 / (1 + 0.5f / 0.9f), 1e-3f);
+}
+
+// An atom given far outside the cell is at its place in the cell, in P21/c (four images each):
+// a few cells away, beyond a thousand (converted one by one), and from 2^23 on, where a float is
+// a whole number of cells, at 0. An infinite or undefined x makes every coordinate of the images
+// undefined (0 times x): the atom is taken at the origin.
+TEST_F(CrystalDistTableTest, CoordinatesFarOutsideTheCellAreTheirPlaceInIt)
+{
+   const float inf = std::numeric_limits<float>::infinity();
+   const float nan = std::numeric_limits<float>::quiet_NaN();
+   const struct
+   {
+      float given;
+      std::array<float, 3> inCell;
+   } cases[] = {{0.12f + 3, {0.12f, 0.2f, 0.3f}},
+                {0.12f - 7, {0.12f, 0.2f, 0.3f}},
+                {0.125f + 2048, {0.125f, 0.2f, 0.3f}},
+                {-0.125f - 4096, {0.875f, 0.2f, 0.3f}},
+                {1e20f, {0, 0.2f, 0.3f}},
+                {-3e38f, {0, 0.2f, 0.3f}},
+                {inf, {0, 0, 0}},
+                {nan, {0, 0, 0}}};
+   for (const auto& c : cases)
+   {
+      SCOPED_TRACE(c.given);
+      auto given = MakeOxygens(10, 11, 12, kHalfPi, 1.8f, kHalfPi, "P 1 21/c 1",
+                               {{c.given, 0.2f, 0.3f}, {0.15f, 0.26f, 0.31f}});
+      auto inCell = MakeOxygens(10, 11, 12, kHalfPi, 1.8f, kHalfPi, "P 1 21/c 1",
+                                {c.inCell, {0.15f, 0.26f, 0.31f}});
+      const CrystMatrix<float> a = given->GetMinDistanceTable(0.05f);
+      const CrystMatrix<float> b = inCell->GetMinDistanceTable(0.05f);
+      ASSERT_EQ(a.GetNbElement(), b.GetNbElement());
+      for (long i = 0; i < a.GetNbElement(); ++i)
+         EXPECT_NEAR(a(i), b(i), kTolerance) << i;
+   }
 }
 
 TEST_F(CrystalDistTableTest, DistancesAcrossTheCellFacesKeepTheirSign)

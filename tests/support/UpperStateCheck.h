@@ -26,7 +26,13 @@ inline bool UpperStateDirty()
 #else
 namespace Varnex::Testing
 {
-inline bool CanReadUpperState() { return false; }
-inline bool UpperStateDirty() { return false; }
+inline bool CanReadUpperState()
+{
+   return false;
+}
+inline bool UpperStateDirty()
+{
+   return false;
+}
 } // namespace Varnex::Testing
 #endif
