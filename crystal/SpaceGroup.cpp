@@ -131,14 +131,16 @@ int SpaceGroup::GetNbSymmetricPositions(bool noCenter, bool noTransl) const
 void SpaceGroup::FillFloatOperators()
 {
    const int nbSeitz = mSgOps.mNbSeitzMatrix;
-   mSeitzRotation.resize(9 * nbSeitz);
+   mSeitzColumn.resize(3 * nbSeitz);
    mSeitzTranslation.resize(3 * nbSeitz);
    mProperTranslation.resize(3 * nbSeitz * mSgOps.mNbLatticeTranslation);
    for (int s = 0; s < nbSeitz; ++s)
    {
       const SgSeitzMatrix& smx = mSgOps.mSeitzMatrix[s];
-      for (int k = 0; k < 9; ++k)
-         mSeitzRotation[9 * s + k] = static_cast<float>(smx.mR[k]);
+      for (int c = 0; c < 3; ++c)
+         mSeitzColumn[3 * s + c] =
+             Float4{static_cast<float>(smx.mR[c]), static_cast<float>(smx.mR[3 + c]),
+                    static_cast<float>(smx.mR[6 + c]), 0};
       for (int k = 0; k < 3; ++k)
          mSeitzTranslation[3 * s + k] = smx.mT[k] / 12.0f;
       for (int t = 0; t < mSgOps.mNbLatticeTranslation; ++t)
@@ -148,13 +150,6 @@ void SpaceGroup::FillFloatOperators()
    }
    for (int k = 0; k < 3; ++k)
       mInversionTranslation[k] = mSgOps.mInversionTranslation[k] / 12.0f;
-   mSeitzColumn.resize(3 * nbSeitz);
-   for (int s = 0; s < nbSeitz; ++s)
-      for (int c = 0; c < 3; ++c)
-      {
-         const float* r = &mSeitzRotation[9 * s];
-         mSeitzColumn[3 * s + c] = Float4{r[c], r[3 + c], r[6 + c], 0};
-      }
 }
 
 void SpaceGroup::FillSymmetricPositions(float* rows, float x, float y, float z, int nbTranslation,
@@ -164,7 +159,7 @@ void SpaceGroup::FillSymmetricPositions(float* rows, float x, float y, float z, 
    const int nbProper = nbSeitz * nbTranslation;
    const float* translation = mProperTranslation.data();
    float* row = rows;
-   // Each row is r[0] * x + r[1] * y + r[2] * z + t, summed left to right, on every axis at once.
+   // Each row is r0 * x + r1 * y + r2 * z + t, summed left to right, on every axis at once.
    for (int t = 0; t < nbTranslation; ++t)
       for (int s = 0; s < nbSeitz; ++s, row += 3, translation += 3)
       {

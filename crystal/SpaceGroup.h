@@ -67,10 +67,11 @@ public:
    // The summary of the group, on standard output.
    void Print() const;
 
-   // Seitz matrix s in floats, for loops that place many positions: its rotation row by row
-   // (9 values) and its translation in fractions of the edges (3 values), the same numbers as
-   // the integer operator gives.
-   const float* GetSeitzRotation(int s) const { return &mSeitzRotation[9 * s]; }
+   // Seitz matrix s in floats, for loops that place many positions: its rotation by columns (x,
+   // y and z's coefficients, four floats each, the last 0), so that a position's three
+   // coordinates are one vector sum, and its translation in fractions of the edges (3 values);
+   // the same numbers as the integer operator gives.
+   const Float4* GetSeitzColumns(int s) const { return &mSeitzColumn[3 * s]; }
    const float* GetSeitzTranslation(int s) const { return &mSeitzTranslation[3 * s]; }
 
 private:
@@ -91,10 +92,8 @@ private:
    RefinableObjClock mClock;
    int mUniqueAxis = 0;
    CrystMatrix<float> mTranslationVectors;
-   std::vector<float> mSeitzRotation, mSeitzTranslation, mProperTranslation;
-   // The same rotations by columns (x, y and z's coefficients), four floats each, the last 0: a
-   // position's three coordinates in one vector, the same sums in the same order.
    std::vector<Float4> mSeitzColumn;
+   std::vector<float> mSeitzTranslation, mProperTranslation;
    float mInversionTranslation[3] = {0, 0, 0};
 };
 

@@ -9,6 +9,7 @@
 
 #include "core/StructFactorKernels.h"
 #include "core/VarnexException.h"
+#include "core/VectorTypes.h"
 #include "crystal/Crystal.h"
 #include "crystal/ScatteringPower.h"
 #include "crystal/SpaceGroup.h"
@@ -32,8 +33,8 @@ void InversionCentre(const SpaceGroup& sg, float& x, float& y, float& z)
    z = t[2] / 24.f;
 }
 
-// Nearest integer of a float of magnitude below 2^22, without a library call.
-inline float RoundToNearest(float x)
+// Nearest integer of floats of magnitude below 2^22, without a library call.
+inline Float4 RoundToNearest(Float4 x)
 {
    constexpr float kMagic = 12582912.f; // 1.5 * 2^23
    return (x + kMagic) - kMagic;
@@ -279,6 +280,7 @@ void ScatteringData::PlaceGeomImages() const
    float cx = 0, cy = 0, cz = 0;
    if (sg.HasInversionCenter() && !sg.IsInversionCenterAtOrigin())
       InversionCentre(sg, cx, cy, cz);
+   const Float4 centre = {cx, cy, cz, 0};
 
    const int nbPower = mNbDistinctPower;
    mComponentPower.assign(nbComp, -1);
@@ -310,17 +312,16 @@ void ScatteringData::PlaceGeomImages() const
       const float w = comp.mOccupancy * comp.mDynPopCorr;
       for (int r = 0; r < nbSym; ++r)
       {
-         const float* m = sg.GetSeitzRotation(r);
-         const float* t = sg.GetSeitzTranslation(r);
+         const Float4* m = sg.GetSeitzColumns(r);
          // Relative to an inversion centre off the origin, taken to [-1/2, 1/2]: the phase,
-         // and its float rounding, stay small.
-         const float x = m[0] * comp.mX + m[1] * comp.mY + m[2] * comp.mZ + t[0] - cx;
-         const float y = m[3] * comp.mX + m[4] * comp.mY + m[5] * comp.mZ + t[1] - cy;
-         const float z = m[6] * comp.mX + m[7] * comp.mY + m[8] * comp.mZ + t[2] - cz;
+         // and its float rounding, stay small. The three axes at once, each summed left to right.
+         const Float4 v = m[0] * comp.mX + m[1] * comp.mY + m[2] * comp.mZ +
+                          Load3(sg.GetSeitzTranslation(r)) - centre;
+         const Float4 folded = v - RoundToNearest(v);
          const long slot = next[p]++;
-         mImageX[slot] = x - RoundToNearest(x);
-         mImageY[slot] = y - RoundToNearest(y);
-         mImageZ[slot] = z - RoundToNearest(z);
+         mImageX[slot] = folded[0];
+         mImageY[slot] = folded[1];
+         mImageZ[slot] = folded[2];
          mImageW[slot] = w;
       }
    }
