@@ -25,24 +25,6 @@ inline void Store(float* p, Float4 v)
    std::memcpy(p, &v, sizeof(v));
 }
 
-inline void Store(int* p, Int4 v)
-{
-   std::memcpy(p, &v, sizeof(v));
-}
-
-// Three floats, the fourth lane 0: a point's x, y, z.
-inline Float4 Load3(const float* p)
-{
-   Float4 v = {0, 0, 0, 0};
-   std::memcpy(&v, p, 3 * sizeof(float));
-   return v;
-}
-
-inline void Store3(float* p, Float4 v)
-{
-   std::memcpy(p, &v, 3 * sizeof(float));
-}
-
 } // namespace Varnex
 
 #endif

@@ -235,10 +235,8 @@ private:
       std::vector<int> mReferenceX, mReferenceY, mReferenceZ; // per component
       std::vector<int> mRowsNear; // the sieve's choice among the references
       std::vector<Neighbour> mRowScratch;
-      std::vector<int> mKind;            // per component: its kind of atom, -1 for none
-      std::vector<int> mEntryOf;         // per pair of kinds: its anti-bump entry, -1 for none
-      std::vector<float> mSymmetricRows; // of the component being placed
-      std::vector<int> mSymmetricFixed;  // the same in fixed point
+      std::vector<int> mKind;    // per component: its kind of atom, -1 for none
+      std::vector<int> mEntryOf; // per pair of kinds: its anti-bump entry, -1 for none
    };
 
    ObjRegistry<Scatterer> mScattererRegistry;

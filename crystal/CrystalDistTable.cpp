@@ -228,8 +228,6 @@ void Crystal::BuildDistTable() const
    w.mNbKept.resize(nbComp);
    w.mReference.resize(nbComp);
    w.mPlacedXYZ.resize(3 * nbComp);
-   w.mSymmetricRows.resize(3 * w.mNbSym);
-   w.mSymmetricFixed.resize(3 * w.mNbSym);
    // Restricted mode keeps only the positions near the asymmetric-unit box; it needs every
    // component to have a position inside the box.
    w.mRestricted = boxMax[0] * boxMax[1] * boxMax[2] < 0.6f;
@@ -373,43 +371,51 @@ bool Crystal::PlaceComponent(long i) const
    w.mPlacedXYZ[3 * i] = comp.mX;
    w.mPlacedXYZ[3 * i + 1] = comp.mY;
    w.mPlacedXYZ[3 * i + 2] = comp.mZ;
-   float* rows = w.mSymmetricRows.data();
-   GetSpaceGroup().GetSymmetricPositions(comp.mX, comp.mY, comp.mZ, rows);
-   int* fixed = w.mSymmetricFixed.data();
-   const int nbValue = 3 * w.mNbSym;
-   int k = 0;
-   if (std::fabs(comp.mX) < kPlainConversionBelow && std::fabs(comp.mY) < kPlainConversionBelow &&
-       std::fabs(comp.mZ) < kPlainConversionBelow)
-      for (; k + 4 <= nbValue; k += 4)
-         Store(fixed + k, __builtin_convertvector(Load(rows + k) * kFixedOneF, Int4) & kMask);
-   for (; k < nbValue; ++k)
-      fixed[k] = ToFixedPoint(rows[k]);
-
+   const bool plain = std::fabs(comp.mX) < kPlainConversionBelow &&
+                      std::fabs(comp.mY) < kPlainConversionBelow &&
+                      std::fabs(comp.mZ) < kPlainConversionBelow;
    const long begin = i * w.mNbSym;
    long slot = begin;
    long reference = -1;
-   for (int j = 0; j < w.mNbSym; ++j, fixed += 3)
-   {
-      const int ix = fixed[0], iy = fixed[1], iz = fixed[2];
-      if (w.mRestricted)
-      {
-         // Unsigned, a position before the skipped span wraps beyond it.
-         const bool skipped = (static_cast<unsigned>(ix - w.mSkipFrom[0]) <= w.mSkipSpan[0]) |
-                              (static_cast<unsigned>(iy - w.mSkipFrom[1]) <= w.mSkipSpan[1]) |
-                              (static_cast<unsigned>(iz - w.mSkipFrom[2]) <= w.mSkipSpan[2]);
-         if (skipped)
-            continue;
-         if (ix <= w.mBox[0] && iy <= w.mBox[1] && iz <= w.mBox[2])
-            reference = slot;
-      }
-      else
-         reference = slot;
-      w.mSymmetry[slot] = j;
-      w.mX[slot] = ix;
-      w.mY[slot] = iy;
-      w.mZ[slot] = iz;
-      ++slot;
-   }
+   int symmetry = 0;
+   GetSpaceGroup().ForEachSymmetricPosition(
+       comp.mX, comp.mY, comp.mZ,
+       [&](Float4 position)
+       {
+          const int j = symmetry++;
+          int ix, iy, iz;
+          if (plain)
+          {
+             const Int4 fixed = __builtin_convertvector(position * kFixedOneF, Int4) & kMask;
+             ix = fixed[0];
+             iy = fixed[1];
+             iz = fixed[2];
+          }
+          else
+          {
+             ix = ToFixedPoint(position[0]);
+             iy = ToFixedPoint(position[1]);
+             iz = ToFixedPoint(position[2]);
+          }
+          if (w.mRestricted)
+          {
+             // Unsigned, a position before the skipped span wraps beyond it.
+             const bool skipped = (static_cast<unsigned>(ix - w.mSkipFrom[0]) <= w.mSkipSpan[0]) |
+                                  (static_cast<unsigned>(iy - w.mSkipFrom[1]) <= w.mSkipSpan[1]) |
+                                  (static_cast<unsigned>(iz - w.mSkipFrom[2]) <= w.mSkipSpan[2]);
+             if (skipped)
+                return;
+             if (ix <= w.mBox[0] && iy <= w.mBox[1] && iz <= w.mBox[2])
+                reference = slot;
+          }
+          else
+             reference = slot;
+          w.mSymmetry[slot] = j;
+          w.mX[slot] = ix;
+          w.mY[slot] = iy;
+          w.mZ[slot] = iz;
+          ++slot;
+       });
    w.mNbKept[i] = static_cast<int>(slot - begin);
    w.mReference[i] = reference;
    return reference >= 0;

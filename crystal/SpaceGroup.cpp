@@ -132,8 +132,8 @@ void SpaceGroup::FillFloatOperators()
 {
    const int nbSeitz = mSgOps.mNbSeitzMatrix;
    mSeitzColumn.resize(3 * nbSeitz);
-   mSeitzTranslation.resize(3 * nbSeitz);
-   mProperTranslation.resize(3 * nbSeitz * mSgOps.mNbLatticeTranslation);
+   mSeitzTranslation.resize(nbSeitz);
+   mProperTranslation.resize(nbSeitz * mSgOps.mNbLatticeTranslation);
    for (int s = 0; s < nbSeitz; ++s)
    {
       const SgSeitzMatrix& smx = mSgOps.mSeitzMatrix[s];
@@ -141,42 +141,18 @@ void SpaceGroup::FillFloatOperators()
          mSeitzColumn[3 * s + c] =
              Float4{static_cast<float>(smx.mR[c]), static_cast<float>(smx.mR[3 + c]),
                     static_cast<float>(smx.mR[6 + c]), 0};
-      for (int k = 0; k < 3; ++k)
-         mSeitzTranslation[3 * s + k] = smx.mT[k] / 12.0f;
+      mSeitzTranslation[s] = Float4{smx.mT[0] / 12.0f, smx.mT[1] / 12.0f, smx.mT[2] / 12.0f, 0};
       for (int t = 0; t < mSgOps.mNbLatticeTranslation; ++t)
-         for (int k = 0; k < 3; ++k)
-            mProperTranslation[3 * (t * nbSeitz + s) + k] =
-                (smx.mT[k] + mSgOps.mLatticeTranslation[t][k]) / 12.0f;
-   }
-   for (int k = 0; k < 3; ++k)
-      mInversionTranslation[k] = mSgOps.mInversionTranslation[k] / 12.0f;
-}
-
-void SpaceGroup::FillSymmetricPositions(float* rows, float x, float y, float z, int nbTranslation,
-                                        bool inverted) const
-{
-   const int nbSeitz = mSgOps.mNbSeitzMatrix;
-   const int nbProper = nbSeitz * nbTranslation;
-   const float* translation = mProperTranslation.data();
-   float* row = rows;
-   // Each row is r0 * x + r1 * y + r2 * z + t, summed left to right, on every axis at once.
-   for (int t = 0; t < nbTranslation; ++t)
-      for (int s = 0; s < nbSeitz; ++s, row += 3, translation += 3)
       {
-         const Float4* column = &mSeitzColumn[3 * s];
-         Store3(row, column[0] * x + column[1] * y + column[2] * z + Load3(translation));
+         const auto& lattice = mSgOps.mLatticeTranslation[t];
+         mProperTranslation[t * nbSeitz + s] =
+             Float4{(smx.mT[0] + lattice[0]) / 12.0f, (smx.mT[1] + lattice[1]) / 12.0f,
+                    (smx.mT[2] + lattice[2]) / 12.0f, 0};
       }
-   if (inverted)
-   {
-      const Float4 centre = Load3(mInversionTranslation);
-      for (int i = 0; i < nbProper; ++i, row += 3)
-         Store3(row, centre - Load3(rows + 3 * i));
    }
-}
-
-void SpaceGroup::GetSymmetricPositions(float x, float y, float z, float* rows) const
-{
-   FillSymmetricPositions(rows, x, y, z, mSgOps.mNbLatticeTranslation, mHasInversionCenter);
+   const auto& inversion = mSgOps.mInversionTranslation;
+   mInversionTranslation =
+       Float4{inversion[0] / 12.0f, inversion[1] / 12.0f, inversion[2] / 12.0f, 0};
 }
 
 CrystMatrix<float> SpaceGroup::GetSymmetricPositions(float x, float y, float z, bool noCenter,
@@ -195,7 +171,15 @@ CrystMatrix<float> SpaceGroup::GetSymmetricPositions(float x, float y, float z, 
       result.Resize(nbPositions, 3);
    float* rows = noIdentical ? scratch.Rows() : result.GetData();
 
-   FillSymmetricPositions(rows, x, y, z, nbTranslation, inverted);
+   float* row = rows;
+   ForEachPosition(x, y, z, nbTranslation, inverted,
+                   [&row](Float4 r)
+                   {
+                      row[0] = r[0];
+                      row[1] = r[1];
+                      row[2] = r[2];
+                      row += 3;
+                   });
    if (!noIdentical)
       return result;
 

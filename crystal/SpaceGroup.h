@@ -45,9 +45,12 @@ public:
    // and drops positions within 1e-5 of an earlier one. Allocates nothing but the result.
    CrystMatrix<float> GetSymmetricPositions(float x, float y, float z, bool noCenter = false,
                                             bool noTransl = false, bool noIdentical = false) const;
-   // Every position (no flag set), 3 floats each, into room for GetNbSymmetricPositions() of
-   // them: for the loops of a trial.
-   void GetSymmetricPositions(float x, float y, float z, float* rows) const;
+   // f(position) for every position (no flag set), in the same order, each in one vector (the
+   // fourth lane 0): for the loops of a trial, which use them without a trip through memory.
+   template <class F> void ForEachSymmetricPosition(float x, float y, float z, F&& f) const
+   {
+      ForEachPosition(x, y, z, mSgOps.mNbLatticeTranslation, mHasInversionCenter, f);
+   }
 
    // 1 equivalent, 2 Friedel mates only, 0 neither.
    int AreReflectionsEquivalent(float h1, float k1, float l1, float h2, float k2, float l2) const;
@@ -72,16 +75,31 @@ public:
    // coordinates are one vector sum, and its translation in fractions of the edges (3 values);
    // the same numbers as the integer operator gives.
    const Float4* GetSeitzColumns(int s) const { return &mSeitzColumn[3 * s]; }
-   const float* GetSeitzTranslation(int s) const { return &mSeitzTranslation[3 * s]; }
+   const Float4& GetSeitzTranslation(int s) const { return mSeitzTranslation[s]; }
 
 private:
    // The float operators above, and the translation of every proper position (lattice
-   // translation t plus that of Seitz matrix s, / 12, at 3 * (t * nbSeitz + s)).
+   // translation t plus that of Seitz matrix s, / 12, at t * nbSeitz + s).
    void FillFloatOperators();
-   // The rows of GetSymmetricPositions, unfolded: 3 * nbTranslation * Seitz matrices * (inverted
-   // ? 2 : 1) floats.
-   void FillSymmetricPositions(float* rows, float x, float y, float z, int nbTranslation,
-                               bool inverted) const;
+   // Each position is r0 * x + r1 * y + r2 * z + t, summed left to right, on every axis at once:
+   // translations outermost, then the Seitz matrices, then the inverted copies (the inversion's
+   // translation minus the proper position, computed again).
+   template <class F>
+   void ForEachPosition(float x, float y, float z, int nbTranslation, bool inverted, F&& f) const
+   {
+      const int nbSeitz = mSgOps.mNbSeitzMatrix;
+      for (int pass = 0; pass < (inverted ? 2 : 1); ++pass)
+      {
+         const Float4* translation = mProperTranslation.data();
+         for (int t = 0; t < nbTranslation; ++t)
+            for (int s = 0; s < nbSeitz; ++s, ++translation)
+            {
+               const Float4* column = &mSeitzColumn[3 * s];
+               const Float4 proper = column[0] * x + column[1] * y + column[2] * z + *translation;
+               f(pass == 0 ? proper : mInversionTranslation - proper);
+            }
+      }
+   }
 
    std::string mSymbol = "P1";
    SgOps mSgOps;
@@ -92,9 +110,8 @@ private:
    RefinableObjClock mClock;
    int mUniqueAxis = 0;
    CrystMatrix<float> mTranslationVectors;
-   std::vector<Float4> mSeitzColumn;
-   std::vector<float> mSeitzTranslation, mProperTranslation;
-   float mInversionTranslation[3] = {0, 0, 0};
+   std::vector<Float4> mSeitzColumn, mSeitzTranslation, mProperTranslation;
+   Float4 mInversionTranslation = {0, 0, 0, 0};
 };
 
 } // namespace Varnex

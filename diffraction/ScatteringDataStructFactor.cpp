@@ -315,8 +315,8 @@ void ScatteringData::PlaceGeomImages() const
          const Float4* m = sg.GetSeitzColumns(r);
          // Relative to an inversion centre off the origin, taken to [-1/2, 1/2]: the phase,
          // and its float rounding, stay small. The three axes at once, each summed left to right.
-         const Float4 v = m[0] * comp.mX + m[1] * comp.mY + m[2] * comp.mZ +
-                          Load3(sg.GetSeitzTranslation(r)) - centre;
+         const Float4 v =
+             m[0] * comp.mX + m[1] * comp.mY + m[2] * comp.mZ + sg.GetSeitzTranslation(r) - centre;
          const Float4 folded = v - RoundToNearest(v);
          const long slot = next[p]++;
          mImageX[slot] = folded[0];
