@@ -20,11 +20,12 @@ inline int FoldedDifference(int p, int r)
    return ((p - r + kFixedHalf) & kFixedMask) - kFixedHalf;
 }
 
-// Indices from `from` on; stores unconditionally so that the loop has no branch to mispredict.
-long SelectFrom(long from, const int* x, const int* y, const int* z, long n, const int reference[3],
-                const int reach[3], int* selected, long nbSelected)
+// Stores unconditionally so that the loop has no branch to mispredict.
+long SelectGeneric(const int* x, const int* y, const int* z, long n, const int reference[3],
+                   const int reach[3], int* selected)
 {
-   for (long p = from; p < n; ++p)
+   long nbSelected = 0;
+   for (long p = 0; p < n; ++p)
    {
       selected[nbSelected] = static_cast<int>(p);
       nbSelected += (std::abs(FoldedDifference(x[p], reference[0])) <= reach[0]) &
@@ -34,17 +35,13 @@ long SelectFrom(long from, const int* x, const int* y, const int* z, long n, con
    return nbSelected;
 }
 
-long SelectGeneric(const int* x, const int* y, const int* z, long n, const int reference[3],
-                   const int reach[3], int* selected)
-{
-   return SelectFrom(0, x, y, z, n, reference, reach, selected, 0);
-}
-
 #ifdef VARNEX_HAVE_X86_PATHS
-// |folded difference| of 8 or 16 coordinates: ((v + 8192 - r) & 16383) - 8192, then abs.
-__attribute__((target("avx2"))) inline __m256i FoldedDistance8(const int* p, __m256i offset)
+// |folded difference| of 8 coordinates: ((v + 8192 - r) & 16383) - 8192, then abs; only the
+// lanes of `valid` are read.
+__attribute__((target("avx2"))) inline __m256i FoldedDistance8(const int* p, __m256i valid,
+                                                               __m256i offset)
 {
-   const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+   const __m256i v = _mm256_maskload_epi32(p, valid);
    const __m256i folded =
        _mm256_and_si256(_mm256_add_epi32(v, offset), _mm256_set1_epi32(kFixedMask));
    return _mm256_abs_epi32(_mm256_sub_epi32(folded, _mm256_set1_epi32(kFixedHalf)));
@@ -59,21 +56,26 @@ __attribute__((target("avx2"))) long SelectAvx2(const int* x, const int* y, cons
                  oz = _mm256_set1_epi32(kFixedHalf - reference[2]);
    const __m256i ex = _mm256_set1_epi32(reach[0]), ey = _mm256_set1_epi32(reach[1]),
                  ez = _mm256_set1_epi32(reach[2]);
-   long nbSelected = 0, p = 0;
-   for (; p + 8 <= n; p += 8)
+   const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+   long nbSelected = 0;
+   for (long p = 0; p < n; p += 8)
    {
-      const __m256i far =
-          _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi32(FoldedDistance8(x + p, ox), ex),
-                                          _mm256_cmpgt_epi32(FoldedDistance8(y + p, oy), ey)),
-                          _mm256_cmpgt_epi32(FoldedDistance8(z + p, oz), ez));
-      unsigned near = ~static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(far))) & 0xffu;
+      // The last block's lanes beyond n are neither read nor selected.
+      const int nbLane = n - p >= 8 ? 8 : static_cast<int>(n - p);
+      const __m256i valid = _mm256_cmpgt_epi32(_mm256_set1_epi32(nbLane), lanes);
+      const __m256i far = _mm256_or_si256(
+          _mm256_or_si256(_mm256_cmpgt_epi32(FoldedDistance8(x + p, valid, ox), ex),
+                          _mm256_cmpgt_epi32(FoldedDistance8(y + p, valid, oy), ey)),
+          _mm256_cmpgt_epi32(FoldedDistance8(z + p, valid, oz), ez));
+      unsigned near = static_cast<unsigned>(
+          _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(far, valid))));
       for (; near != 0; near &= near - 1)
          selected[nbSelected++] = static_cast<int>(p + __builtin_ctz(near));
    }
-   // GCC leaves the upper halves dirty before the scalar tail: the caller's SSE code would then
-   // stall on every instruction.
+   // GCC leaves the upper halves dirty: the caller's SSE code would then stall on every
+   // instruction.
    _mm256_zeroupper();
-   return SelectFrom(p, x, y, z, n, reference, reach, selected, nbSelected);
+   return nbSelected;
 }
 
 // The folded difference shifted by the reach, ((v + 8192 - r) & 16383) - 8192 + e: within the
