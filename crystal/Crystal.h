@@ -228,8 +228,11 @@ private:
       std::vector<long> mFlatBegin;     // per component, and the end
       std::vector<long> mFlatReference; // per component
       std::vector<int> mNearScratch;    // the sieve's choice among the kept positions
-      std::vector<long> mMoved;         // components placed again, in order
-      std::vector<char> mIsMoved;       // per component
+      // Whether a row searches each run of consecutive components of one kind at that pair's
+      // own reach: when the runs are long enough for their sieves to pay.
+      bool mSearchByKindRuns = false;
+      std::vector<long> mMoved;   // components placed again, in order
+      std::vector<char> mIsMoved; // per component
       // Per moved component, then per component: whether its row may meet the moved one.
       std::vector<char> mReachable;
       std::vector<int> mReferenceX, mReferenceY, mReferenceZ; // per component

@@ -20,7 +20,10 @@ constexpr long kFixedMask = kFixedOne - 1;
 constexpr int kMask = static_cast<int>(kFixedMask);
 constexpr int kHalf = static_cast<int>(kFixedOne / 2);
 // Spans of fewer positions are sieved in place, not by the vector sieve.
-constexpr long kVectorSieveFrom = 16;
+constexpr long kVectorSieveFrom = 8;
+// Rows search each run of components of one kind by itself when the runs hold this many kept
+// positions on average.
+constexpr long kKindRunFrom = 8;
 // Tables of fewer rows, or with more than one moved component in this many rows, are searched
 // whole for a moved component: the sieves of the rows would cost more than they spare.
 constexpr long kMarkRowsFrom = 32;
@@ -467,6 +470,10 @@ void Crystal::GatherKeptPositions(bool whole) const
    w.mNearScratch.resize(nbKept);
    for (long c = 0; c < nbComp; ++c)
       copy(c, w.mFlatBegin[c], true);
+   long nbRun = nbComp > 0 ? 1 : 0;
+   for (long c = 1; c < nbComp; ++c)
+      nbRun += w.mComponentKind[c] != w.mComponentKind[c - 1];
+   w.mSearchByKindRuns = w.mNbKind > 1 && nbRun * kKindRunFrom <= nbKept;
 }
 
 namespace
@@ -510,6 +517,15 @@ struct ContactSearch
    float mM00, mM01, mM02, mM11, mM12, mM22;
    int* mNear; // room for the sieve's choice
 
+   // The same search held to one pair of kinds, for a span of that kind alone.
+   ContactSearch ForPair(const int* pairReach, const float* pairCutoff2) const
+   {
+      ContactSearch search = *this;
+      search.mPairReach = pairReach;
+      search.mPairCutoff2 = pairCutoff2;
+      return search;
+   }
+
    __attribute__((always_inline)) void Append(long p, float ux, float uy, float uz, float cutoff2,
                                               std::vector<Crystal::Neighbour>& out) const
    {
@@ -546,7 +562,7 @@ struct ContactSearch
    }
 
    // The sieve's choice when every reach is below half a cell: the nearest image is the only
-   // one within it.
+   // one within it. kOneKind: every position is of one kind, the pair at mPairReach.
    template <bool kOneKind>
    void NearestImages(long begin, long nbNear, std::vector<Crystal::Neighbour>& out) const
    {
@@ -558,7 +574,7 @@ struct ContactSearch
             continue;
          const int dx = FoldedDifference(mX[p], mRx), dy = FoldedDifference(mY[p], mRy),
                    dz = FoldedDifference(mZ[p], mRz);
-         // With one kind of atom, every pair is the row's, which the sieve held to its reach.
+         // With one kind, every pair is the one the sieve held to its reach.
          float cutoff2 = rowCutoff2;
          if constexpr (!kOneKind)
          {
@@ -607,7 +623,7 @@ struct ContactSearch
       for (long k = 0; k < nbNear; ++k)
       {
          const long p = begin + mNear[k];
-         // With one kind of atom, every pair is the row's, which the sieve held to its reach.
+         // With one kind, every pair is the one the sieve held to its reach.
          const int pair = kOneKind ? 0 : mKind[p];
          const int* reach = mPairReach + 3 * pair;
          const float cutoff2 = mPairCutoff2[pair];
@@ -668,8 +684,22 @@ void Crystal::AppendContacts(long i, long first, long last, std::vector<Neighbou
       search.AnyReach(begin, end, out);
    else if (w.mNbKind == 1)
       search.WithinACell<true>(begin, end, reach, out);
-   else
+   else if (!w.mSearchByKindRuns)
       search.WithinACell<false>(begin, end, reach, out);
+   else
+      // Each run of one kind is sieved at its pair's own reach, which spares the candidates that
+      // only the row's farthest pair would reach; the contacts come out in the same order.
+      for (long c = first; c < last;)
+      {
+         const int kind = w.mComponentKind[c];
+         long next = c + 1;
+         while (next < last && w.mComponentKind[next] == kind)
+            ++next;
+         const int pair = rowKind * w.mNbKind + kind;
+         const ContactSearch span = search.ForPair(&w.mPairReach[3 * pair], &w.mPairCutoff2[pair]);
+         span.WithinACell<true>(w.mFlatBegin[c], w.mFlatBegin[next], span.mPairReach, out);
+         c = next;
+      }
 }
 
 CrystMatrix<float> Crystal::CalcMinDistance2(float minDistance, float unknownValue) const
