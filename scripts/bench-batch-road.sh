@@ -36,8 +36,11 @@ cpu_seconds() {
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-printf '%-12s %14s %14s %8s   (%d trials per run, %d pairs, core %s)\n' example \
-  "$commit us/tr" "this us/tr" ratio "$trials" "$pairs" "$core"
+# On a shared machine the fastest run of each build shows its own cost best; the median is
+# printed beside it.
+printf '%-12s %14s %14s %8s %14s %14s %8s   (%d trials per run, %d pairs, core %s)\n' example \
+  "$commit us/tr" "this us/tr" ratio "fastest $commit" "fastest this" ratio "$trials" "$pairs" \
+  "$core"
 for example in PbSO4 PbSO4-CuKa; do
   : > "$work/$example.ref"
   : > "$work/$example.new"
@@ -47,6 +50,9 @@ for example in PbSO4 PbSO4-CuKa; do
   done
   ref=$(median < "$work/$example.ref")
   new=$(median < "$work/$example.new")
-  awk -v e="$example" -v r="$ref" -v n="$new" -v t="$trials" \
-    'BEGIN { printf "%-12s %14.3f %14.3f %8.3f\n", e, 1e6 * r / t, 1e6 * n / t, n / r }'
+  refFastest=$(sort -g "$work/$example.ref" | head -1)
+  newFastest=$(sort -g "$work/$example.new" | head -1)
+  awk -v e="$example" -v r="$ref" -v n="$new" -v rf="$refFastest" -v nf="$newFastest" \
+    -v t="$trials" 'BEGIN { printf "%-12s %14.3f %14.3f %8.3f %14.3f %14.3f %8.3f\n", e,
+      1e6 * r / t, 1e6 * n / t, n / r, 1e6 * rf / t, 1e6 * nf / t, nf / rf }'
 done
