@@ -167,6 +167,9 @@ void RefinableObj::OnNewBestConfig() {}
 
 void RefinableObj::Prepare()
 {
+   // Called before every trial's cost: a leaf has nothing to walk.
+   if (mSubObjRegistry.GetNb() == 0)
+      return;
    const WalkGuard guard(*this, Walk::Prepare);
    if (!guard.Entered())
       return;
