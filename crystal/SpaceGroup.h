@@ -72,8 +72,8 @@ public:
 
    // Seitz matrix s in floats, for loops that place many positions: its rotation by columns (x,
    // y and z's coefficients, four floats each, the last 0), so that a position's three
-   // coordinates are one vector sum, and its translation in fractions of the edges (3 values);
-   // the same numbers as the integer operator gives.
+   // coordinates are one vector sum, and its translation in fractions of the edges (a vector
+   // too, the last lane 0); the same numbers as the integer operator gives.
    const Float4* GetSeitzColumns(int s) const { return &mSeitzColumn[3 * s]; }
    const Float4& GetSeitzTranslation(int s) const { return mSeitzTranslation[s]; }
 
